@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "model/model_client.h"
+
+namespace x12 {
+
+class X12Reader;
+class X12Writer;
+
+// Process-wide state kept between calls. The lock is recursive because exports that hold it may
+// log, and logging takes it too.
+struct LibraryState {
+    std::recursive_mutex lock;
+    // The current model client; parse and start_split take one reference and keep it.
+    std::atomic<std::shared_ptr<const IModelClient>> modelsMap;
+    // The split in progress and the merge in progress.
+    std::shared_ptr<X12Reader> x12Reader;
+    std::shared_ptr<X12Writer> x12Writer;
+    // The one pending result shared by split and merge.
+    std::optional<std::string> result;
+};
+
+LibraryState& State();
+
+}  // namespace x12

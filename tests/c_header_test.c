@@ -1,0 +1,17 @@
+#include <stdio.h>
+#include <string.h>
+
+#include "x12bridge.h"
+
+int main(void) {
+    int32_t version = 0;
+    char* text;
+    int ok;
+    if (get_app_version(&version) != X12B_OK || version != 110) return 1;
+    text = get_error(X12B_NULL_INPUT);
+    ok = text != NULL && strlen(text) > 0;
+    free_error(text);
+    if (!ok) return 2;
+    puts("C host linked");
+    return 0;
+}
