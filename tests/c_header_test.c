@@ -12,6 +12,7 @@ int main(void) {
     ok = text != NULL && strlen(text) > 0;
     free_error(text);
     if (!ok) return 2;
+    if (parse(NULL, 0, X12B_MODE_PARSE, NULL, 0, NULL, 0, NULL, NULL) != X12B_NULL_INPUT) return 3;
     puts("C host linked");
     return 0;
 }

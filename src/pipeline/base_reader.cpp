@@ -1,0 +1,79 @@
+#include "pipeline/base_reader.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstring>
+
+namespace x12 {
+
+namespace {
+
+// Length of the leading Unicode white space of a UTF-8 text.
+size_t LeadingWhiteSpace(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (byte != ' ' && (byte < 0x09 || byte > 0x0D)) break;
+            ++i;
+            continue;
+        }
+        int32_t next = static_cast<int32_t>(i);
+        UChar32 c;
+        U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        i = static_cast<size_t>(next);
+    }
+    return i;
+}
+
+}  // namespace
+
+BaseReader::BaseReader(const char* data, size_t size, TextEncoding encoding)
+    : _input(data, size, encoding) {}
+
+void BaseReader::SetSeparators(const x12::Separators& separators) {
+    _separators = separators;
+    _terminator = separators.Segment ? ToUtf8(*separators.Segment) : std::string();
+}
+
+std::optional<std::string_view> BaseReader::ReadSegment() {
+    const std::string_view text = _input.Text();
+    if (_position >= text.size()) return std::nullopt;
+    const char* begin = text.data() + _position;
+    const char* end = text.data() + text.size();
+    const char* found = nullptr;
+    if (!_terminator.empty()) {
+        const char first = _terminator[0];
+        const size_t length = _terminator.size();
+        for (const char* p = begin; p < end;) {
+            p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(end - p)));
+            if (p == nullptr) break;
+            if (static_cast<size_t>(end - p) >= length &&
+                std::memcmp(p, _terminator.data(), length) == 0) {
+                found = p;
+                break;
+            }
+            ++p;
+        }
+    }
+    std::string_view segment;
+    if (found != nullptr) {
+        segment = std::string_view(begin, static_cast<size_t>(found - begin));
+        const char* next = found + _terminator.size();
+        while (next < end && (*next == '\r' || *next == '\n')) ++next;
+        _position = static_cast<size_t>(next - text.data());
+    } else {
+        segment = std::string_view(begin, static_cast<size_t>(end - begin));
+        _position = text.size();
+    }
+    segment.remove_prefix(LeadingWhiteSpace(segment));
+    if (!_input.Valid() && !InputText::IsValidUtf8(segment)) {
+        InputText::Repair(segment, _scratch);
+        return std::string_view(_scratch);
+    }
+    return segment;
+}
+
+}  // namespace x12

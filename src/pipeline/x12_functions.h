@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "pipeline/parse_config.h"
+
+namespace x12 {
+
+// The host's mode number as flags: 1 Json, 2 Json and Validate, 3 all three; else Default.
+OperationMode FromMode(int32_t mode);
+
+// Reports the sizes of the parsed-data JSON followed by the validation JSON and copies both
+// when the capacity suffices: 0, 1 (too small, sizes filled in) or 627 (no buffer). A total
+// that a 32-bit size cannot hold raises a failure.
+int32_t CopyResult(std::string_view json, std::string_view validation, bool withValidation,
+                   uint8_t* output, int32_t outputCapacity, int32_t* totalSize, int32_t* jsonSize);
+
+}  // namespace x12

@@ -1,0 +1,242 @@
+#include "pipeline/x12_reader.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <charconv>
+#include <vector>
+
+#include "model/exceptions.h"
+
+namespace x12 {
+
+namespace {
+
+constexpr size_t kHeaderWindow = 1024;
+constexpr int32_t kMaxParseErrors = 10000;
+
+bool IsLetterOrDigit(char32_t c) {
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_UPPERCASE_LETTER:
+        case U_LOWERCASE_LETTER:
+        case U_TITLECASE_LETTER:
+        case U_MODIFIER_LETTER:
+        case U_OTHER_LETTER:
+        case U_DECIMAL_DIGIT_NUMBER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+        if (x != b[i]) return false;
+    }
+    return true;
+}
+
+// The first 1024 UTF-16 units of the text as code points; what the text lacks is U+0000.
+std::u32string HeaderWindow(std::string_view text) {
+    std::u32string window;
+    window.reserve(kHeaderWindow);
+    size_t units = 0;
+    int32_t i = 0;
+    const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), 4 * kHeaderWindow));
+    while (i < length && units < kHeaderWindow) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(text.data(), i, length, c);
+        units += c >= 0x10000 ? 2 : 1;
+        window.push_back(static_cast<char32_t>(c));
+    }
+    while (units++ < kHeaderWindow) window.push_back(U'\0');
+    return window;
+}
+
+// A 32-bit whole number with surrounding white space and one leading sign allowed.
+std::optional<int32_t> ParseWholeNumber(std::u32string_view piece) {
+    auto white = [](char32_t c) { return c == U' ' || (c >= U'\t' && c <= U'\r'); };
+    while (!piece.empty() && white(piece.front())) piece.remove_prefix(1);
+    while (!piece.empty() && white(piece.back())) piece.remove_suffix(1);
+    bool negative = false;
+    if (!piece.empty() && (piece.front() == U'+' || piece.front() == U'-')) {
+        negative = piece.front() == U'-';
+        piece.remove_prefix(1);
+    }
+    if (piece.empty()) return std::nullopt;
+    int64_t value = 0;
+    for (char32_t c : piece) {
+        if (c < U'0' || c > U'9') return std::nullopt;
+        value = value * 10 + (c - U'0');
+        if (value > int64_t{INT32_MAX} + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > INT32_MAX || value < INT32_MIN) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+[[noreturn]] void OutsideBounds() {
+    throw X12Exception("Index was outside the bounds of the array.");
+}
+
+// The tag of a segment: its text up to the first data element separator.
+std::string_view SegmentTag(std::string_view text, const Separators& separators) {
+    const std::string separator = ToUtf8(separators.DataElement);
+    return text.substr(0, text.find(separator));
+}
+
+}  // namespace
+
+X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModelClient> modelClient,
+                     OperationMode mode, const std::optional<ReadOptions>& options)
+    : BaseReader(data, size, options ? options->Encoding : TextEncoding::Utf8) {
+    if (data == nullptr) throw ArgumentNullException("ediStream");
+    if (options && options->Separators) {
+        SetSeparators(*options->Separators);
+    } else {
+        SetSeparators(ReadSeparators());
+    }
+    _payload = std::make_unique<ParseSet>(kMaxParseErrors, std::move(modelClient), nullptr);
+    Init(mode, options);
+}
+
+x12::Separators X12Reader::ReadSeparators() {
+    const std::string_view text = Text();
+    if (text.empty()) throw X12Exception("No data in buffer.");
+    const std::u32string window = HeaderWindow(text);
+    size_t start = 0;
+    while (start < window.size() &&
+           (window[start] == U'\r' || window[start] == U'\n' || window[start] == U' ')) {
+        ++start;
+    }
+    if (window.size() - start < 4) OutsideBounds();
+    const std::u32string_view header = std::u32string_view(window).substr(start);
+
+    x12::Separators separators;
+    separators.DataElement = header[3];
+    if (header.substr(0, 3) != U"ISA") throw ParserException(0, 429);
+
+    size_t headerEnd = std::u32string_view::npos;
+    size_t pieceStart = 0;
+    for (int piece = 0; pieceStart <= header.size(); ++piece) {
+        size_t pieceEnd = header.find(separators.DataElement, pieceStart);
+        if (pieceEnd == std::u32string_view::npos) pieceEnd = header.size();
+        const std::u32string_view value = header.substr(pieceStart, pieceEnd - pieceStart);
+        if (piece == 11) {
+            if (value.empty()) OutsideBounds();
+            separators.RepetitionDataElement = value[0];
+        } else if (piece == 12) {
+            const std::optional<int32_t> version = ParseWholeNumber(value);
+            if (!version || *version <= 401 || IsLetterOrDigit(*separators.RepetitionDataElement)) {
+                separators.RepetitionDataElement.reset();
+            }
+        } else if (piece == 16) {
+            if (!value.empty()) separators.ComponentDataElement = value[0];
+            if (value.size() >= 2) {
+                separators.Segment = value[1];
+                headerEnd = pieceStart + 1;
+            }
+            break;
+        }
+        pieceStart = pieceEnd + 1;
+    }
+
+    if (separators.DataElement == U'\0') throw X12Exception("Invalid element separator");
+    if (IsLetterOrDigit(separators.DataElement)) throw ParserException(0, 426);
+    if (!separators.Segment || IsLetterOrDigit(*separators.Segment)) throw ParserException(0, 404);
+    if (!separators.ComponentDataElement || IsLetterOrDigit(*separators.ComponentDataElement)) {
+        throw ParserException(0, 427);
+    }
+    const std::u32string_view headerText = header.substr(0, headerEnd);
+    if (headerText.find(*separators.Segment) != std::u32string_view::npos ||
+        headerText.find(U'\r') != std::u32string_view::npos ||
+        headerText.find(U'\n') != std::u32string_view::npos) {
+        throw ParserException(0, 428);
+    }
+    return separators;
+}
+
+void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& options) {
+    _mode = mode;
+    if (options) _model = options->Model;
+    if (HasFlag(mode, OperationMode::Json)) {
+        _jsonWriter =
+            std::make_unique<JWriter>(Separators(), options ? options->Split : std::nullopt);
+        _jsonWriter->StartDocument();
+    }
+    if (HasFlag(mode, OperationMode::Validate)) {
+        _validator = std::make_unique<X12Validator>(
+            Separators(), options ? options->ValidateOptions : std::nullopt);
+    }
+}
+
+bool X12Reader::Read() {
+    const int32_t position = _segmentCounter;
+    try {
+        const std::optional<std::string_view> text = ReadSegment();
+        if (!text) {
+            Clear();
+            return false;
+        }
+        if (text->empty()) {
+            if (_jsonWriter) _jsonWriter->ClearUnit();
+            return true;
+        }
+        ReadOne(position, *text);
+        return true;
+    } catch (const ParserException& e) {
+        _payload->AddError(e.Index, e.Code);
+    } catch (const ModelException& e) {
+        _payload->AddError(position, e.what(), 503);
+    } catch (const InvalidDataException& e) {
+        _payload->AddError(position, e.what(), 201);
+    } catch (const HttpRequestException& e) {
+        _payload->AddError(position, e.what(), 502);
+    } catch (const std::exception& e) {
+        _payload->AddError(position, e.what(), 501);
+    }
+    Clear();
+    return false;
+}
+
+void X12Reader::ReadOne(int32_t position, std::string_view text) {
+    const x12::Separators& separators = Separators();
+    const std::string_view tag = SegmentTag(text, separators);
+    if (EqualsIgnoringAsciiCase(tag, "ST") && _payload->HasExpected()) {
+        _payload->AddError(position, 430);
+    }
+    ++_segmentCounter;
+    const ParseMatch match = _payload->Parse(position, text, tag, separators);
+    if (!match.Matched) {
+        if (_jsonWriter) _jsonWriter->ClearUnit();
+        return;
+    }
+    if (EqualsIgnoringAsciiCase(tag, "SE")) _payload->DropExpected();
+    if (EqualsIgnoringAsciiCase(tag, "GS")) _lastGs.emplace(text);
+}
+
+void X12Reader::Flush() {
+    if (_flushed) return;
+    if (_jsonWriter) _jsonWriter->End();
+    if (_validator) _validator->Validate(*_payload);
+    _flushed = true;
+}
+
+std::string_view X12Reader::GetJson() const {
+    if (!_jsonWriter) throw X12Exception("Enable JSON mode.");
+    return _jsonWriter->GetJson();
+}
+
+x12::ValidationSet* X12Reader::GetErrors() {
+    if (!_validator) throw X12Exception("Enable Validate mode.");
+    return _flushed ? &_validator->ValidationSet : nullptr;
+}
+
+void X12Reader::Clear() {
+    _lastGs.reset();
+    _model.reset();
+}
+
+}  // namespace x12

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/model_client.h"
+#include "pipeline/base_reader.h"
+#include "pipeline/jwriter.h"
+#include "pipeline/parse_config.h"
+#include "pipeline/parse_set.h"
+#include "validation/x12_validator.h"
+
+namespace x12 {
+
+// Reads an X12 input one segment at a time and drives the matcher, the JSON writer and the
+// validator. The input bytes belong to the caller and must outlive the reader.
+class X12Reader : public BaseReader {
+  public:
+    X12Reader(const char* data, size_t size, std::shared_ptr<const IModelClient> modelClient,
+              OperationMode mode, const std::optional<ReadOptions>& options);
+
+    x12::Separators ReadSeparators() override;
+
+    // Reads and processes one segment: false at the end of the input or after a failure that
+    // was recorded as a parse error.
+    bool Read();
+    // Ends the JSON and runs the end-of-input validation; once.
+    void Flush();
+    std::string_view GetJson() const;
+    // The validation result after Flush, null before it.
+    x12::ValidationSet* GetErrors();
+    void Clear();
+
+    ParseSet& Payload() { return *_payload; }
+    OperationMode Mode() const { return _mode; }
+    X12Validator* Validator() { return _validator.get(); }
+
+  private:
+    void Init(OperationMode mode, const std::optional<ReadOptions>& options);
+    void ReadOne(int32_t position, std::string_view text);
+
+    std::unique_ptr<ParseSet> _payload;
+    std::unique_ptr<JWriter> _jsonWriter;
+    std::unique_ptr<X12Validator> _validator;
+    OperationMode _mode = OperationMode::Default;
+    std::optional<std::string> _model;
+    std::optional<std::string> _lastGs;
+    int32_t _segmentCounter = 0;
+    bool _flushed = false;
+};
+
+}  // namespace x12
