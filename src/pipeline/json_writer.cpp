@@ -1,0 +1,151 @@
+#include "pipeline/json_writer.h"
+
+#include <array>
+#include <new>
+
+namespace x12 {
+
+namespace {
+
+// What each byte needs: 0 nothing, 1 a short escape, 2 a \u escape, 3 it starts a multi-byte
+// UTF-8 sequence (or is a stray byte) that is decoded and written as \u escapes.
+enum : uint8_t { kSafe = 0, kShort = 1, kUnicode = 2, kMultiByte = 3 };
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = kUnicode;
+    for (char c : {'\b', '\f', '\n', '\r', '\t', '\\'}) t[static_cast<uint8_t>(c)] = kShort;
+    for (char c : {'"', '&', '\'', '+', '<', '>', '`'}) t[static_cast<uint8_t>(c)] = kUnicode;
+    t[0x7F] = kUnicode;
+    for (int c = 0x80; c < 0x100; ++c) t[c] = kMultiByte;
+    return t;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+constexpr char kHex[] = "0123456789ABCDEF";
+
+inline void AppendUnit(ByteBuffer& out, uint32_t unit) {
+    char* p = out.Ensure(6);
+    p[0] = '\\';
+    p[1] = 'u';
+    p[2] = kHex[(unit >> 12) & 0xF];
+    p[3] = kHex[(unit >> 8) & 0xF];
+    p[4] = kHex[(unit >> 4) & 0xF];
+    p[5] = kHex[unit & 0xF];
+    out.Commit(6);
+}
+
+inline void AppendShort(ByteBuffer& out, uint8_t c) {
+    char e = 0;
+    switch (c) {
+        case '\b':
+            e = 'b';
+            break;
+        case '\f':
+            e = 'f';
+            break;
+        case '\n':
+            e = 'n';
+            break;
+        case '\r':
+            e = 'r';
+            break;
+        case '\t':
+            e = 't';
+            break;
+        default:
+            e = '\\';
+            break;
+    }
+    char* p = out.Ensure(2);
+    p[0] = '\\';
+    p[1] = e;
+    out.Commit(2);
+}
+
+// Decodes one UTF-8 sequence at s[i]; answers its length and sets cp, or 0 when it is not a
+// well-formed sequence (overlong forms, surrogates and values past U+10FFFF included).
+inline size_t DecodeUtf8(const uint8_t* s, size_t n, size_t i, uint32_t& cp) {
+    const uint8_t b0 = s[i];
+    size_t len = 0;
+    uint32_t min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > n) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const uint8_t b = s[i + k];
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+}  // namespace
+
+void ByteBuffer::Grow(size_t needed) {
+    size_t capacity = _capacity < 256 ? 256 : _capacity;
+    while (capacity < needed) capacity *= 2;
+    void* grown = std::realloc(_data, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    _data = static_cast<char*>(grown);
+    _capacity = capacity;
+}
+
+void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    size_t run = 0;
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t cls = kClasses[s[i]];
+        if (cls == kSafe) {
+            ++i;
+            continue;
+        }
+        if (i > run) out.Append(text.data() + run, i - run);
+        if (cls == kShort) {
+            AppendShort(out, s[i]);
+            ++i;
+        } else if (cls == kUnicode) {
+            AppendUnit(out, s[i]);
+            ++i;
+        } else {
+            uint32_t cp = 0;
+            const size_t len = DecodeUtf8(s, n, i, cp);
+            if (len == 0) {
+                // A byte that is not well-formed UTF-8 stands for the replacement character.
+                AppendUnit(out, 0xFFFD);
+                ++i;
+            } else {
+                if (cp >= 0x10000) {
+                    cp -= 0x10000;
+                    AppendUnit(out, 0xD800 + (cp >> 10));
+                    AppendUnit(out, 0xDC00 + (cp & 0x3FF));
+                } else {
+                    AppendUnit(out, cp);
+                }
+                i += len;
+            }
+        }
+        run = i;
+    }
+    if (n > run) out.Append(text.data() + run, n - run);
+}
+
+std::string JsonWriter::NameBytes(std::string_view name) {
+    ByteBuffer buffer;
+    buffer.Push('"');
+    WriteEscaped(buffer, name);
+    buffer.Append("\":", 2);
+    return std::string(buffer.View());
+}
+
+}  // namespace x12

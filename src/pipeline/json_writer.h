@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace x12 {
+
+// A growing byte buffer. Growth is geometric and goes through realloc, so a large output is
+// never copied byte by byte while it grows.
+class ByteBuffer {
+  public:
+    ByteBuffer() = default;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    ~ByteBuffer() { std::free(_data); }
+
+    void Reserve(size_t capacity) {
+        if (capacity > _capacity) Grow(capacity);
+    }
+    void Append(const char* data, size_t size) {
+        if (_size + size > _capacity) Grow(_size + size);
+        std::memcpy(_data + _size, data, size);
+        _size += size;
+    }
+    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    void Push(char c) {
+        if (_size == _capacity) Grow(_size + 1);
+        _data[_size++] = c;
+    }
+    // Room for at least `size` more bytes; the caller writes them and then calls Commit.
+    char* Ensure(size_t size) {
+        if (_size + size > _capacity) Grow(_size + size);
+        return _data + _size;
+    }
+    void Commit(size_t size) { _size += size; }
+    void Clear() { _size = 0; }
+
+    const char* Data() const { return _data; }
+    size_t Size() const { return _size; }
+    std::string_view View() const { return {_data, _size}; }
+
+  private:
+    void Grow(size_t needed);
+
+    char* _data = nullptr;
+    size_t _size = 0;
+    size_t _capacity = 0;
+};
+
+// A compact streaming JSON writer. It does not check nesting; it only puts the comma between
+// members and values of one container. Strings and names are escaped for safe embedding: every
+// character outside printable ASCII and the characters " & ' + < > ` become upper-case \u
+// escapes, and backslash, \b, \f, \n, \r and \t take their short forms.
+class JsonWriter {
+  public:
+    explicit JsonWriter(ByteBuffer* target) : _out(target) {}
+
+    // Continue into another buffer, with no comma before the next token.
+    void Retarget(ByteBuffer* target) {
+        _out = target;
+        _comma = false;
+    }
+    ByteBuffer* Target() const { return _out; }
+
+    void StartObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void StartArray() { Open('['); }
+    void EndArray() { Close(']'); }
+
+    void WriteName(std::string_view name) {
+        Separate();
+        _out->Push('"');
+        WriteEscaped(*_out, name);
+        _out->Append("\":", 2);
+        _comma = false;
+    }
+    // A name already rendered as "escaped": by NameBytes.
+    void WriteRawName(std::string_view nameBytes) {
+        Separate();
+        _out->Append(nameBytes);
+        _comma = false;
+    }
+    void WriteString(std::string_view value) {
+        Separate();
+        _out->Push('"');
+        WriteEscaped(*_out, value);
+        _out->Push('"');
+        _comma = true;
+    }
+    void WriteNull() {
+        Separate();
+        _out->Append("null", 4);
+        _comma = true;
+    }
+
+    // The bytes of a member name, "name": with the name escaped.
+    static std::string NameBytes(std::string_view name);
+    // Appends the escaped form of text (no quotes).
+    static void WriteEscaped(ByteBuffer& out, std::string_view text);
+
+  private:
+    void Separate() {
+        if (_comma) _out->Push(',');
+    }
+    void Open(char c) {
+        Separate();
+        _out->Push(c);
+        _comma = false;
+    }
+    void Close(char c) {
+        _out->Push(c);
+        _comma = true;
+    }
+
+    ByteBuffer* _out;
+    // Set after a value: the next value or name in the same container needs a comma first.
+    bool _comma = false;
+};
+
+}  // namespace x12

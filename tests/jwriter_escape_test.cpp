@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pipeline/json_writer.h"
+
+namespace x12 {
+namespace {
+
+std::string Escaped(std::string_view text) {
+    ByteBuffer out;
+    JsonWriter::WriteEscaped(out, text);
+    return std::string(out.View());
+}
+
+struct EscapeCase {
+    std::string input;
+    std::string expected;
+};
+
+TEST(JsonWriterEscape, EscapesExactlyTheSafeSet) {
+    const EscapeCase cases[] = {
+        {"PLAIN text 123 ~*:^|!#$%()=?@[]{}_,.;/-", "PLAIN text 123 ~*:^|!#$%()=?@[]{}_,.;/-"},
+        {"\"&'+<>`", "\\u0022\\u0026\\u0027\\u002B\\u003C\\u003E\\u0060"},
+        {"a\\b", "a\\\\b"},
+        {"\b\f\n\r\t", "\\b\\f\\n\\r\\t"},
+        {std::string("\x00\x01\x1f\x7f", 4), "\\u0000\\u0001\\u001F\\u007F"},
+        {"M\xC3\x9C"
+         "LLER",
+         "M\\u00DCLLER"},                        // two-byte sequence
+        {"\xE2\x80\x93", "\\u2013"},             // three bytes, upper-case hex
+        {"\xF0\x9F\x98\x80", "\\uD83D\\uDE00"},  // outside the BMP: a surrogate pair
+        {"a\xFF"
+         "b",
+         "a\\uFFFDb"},                              // a stray byte
+        {"\xC3", "\\uFFFD"},                        // a sequence cut short
+        {"\xC0\xAF", "\\uFFFD\\uFFFD"},             // overlong form
+        {"\xED\xA0\x80", "\\uFFFD\\uFFFD\\uFFFD"},  // an encoded surrogate
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Escaped(c.input), c.expected) << c.input;
+}
+
+TEST(JsonWriterEscape, PutsCommasBetweenMembersAndValues) {
+    ByteBuffer out;
+    JsonWriter json(&out);
+    json.StartArray();
+    json.StartObject();
+    json.WriteName("a+b");
+    json.WriteString("1");
+    json.WriteRawName(JsonWriter::NameBytes("n"));
+    json.StartArray();
+    json.WriteString("x");
+    json.WriteString("y");
+    json.EndArray();
+    json.WriteName("z");
+    json.WriteNull();
+    json.EndObject();
+    json.StartObject();
+    json.EndObject();
+    json.EndArray();
+    EXPECT_EQ(out.View(), R"([{"a\u002Bb":"1","n":["x","y"],"z":null},{}])");
+}
+
+TEST(JsonWriterEscape, RetargetStartsWithoutComma) {
+    ByteBuffer main;
+    ByteBuffer unit;
+    JsonWriter json(&main);
+    json.StartArray();
+    json.WriteString("a");
+    json.Retarget(&unit);
+    json.StartObject();
+    json.EndObject();
+    json.Retarget(&main);
+    json.EndArray();
+    EXPECT_EQ(main.View(), R"(["a"])");
+    EXPECT_EQ(unit.View(), "{}");
+}
+
+}  // namespace
+}  // namespace x12
