@@ -1,0 +1,86 @@
+#include "fuzz_support.h"
+
+#include <boost/json/parser.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace x12::fuzz {
+
+FuzzCase SplitCase(const uint8_t* data, size_t size) {
+    std::string_view all(reinterpret_cast<const char*>(data), size);
+    FuzzCase result{all, {}, false};
+    auto at = all.find(kConfigMarker);
+    if (at != std::string_view::npos) {
+        result.x12 = all.substr(0, at);
+        result.config = all.substr(at + kConfigMarker.size());
+        result.hasConfig = true;
+    }
+    return result;
+}
+
+const uint8_t* Bytes(std::string_view text) {
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
+
+int32_t Length(std::string_view text) {
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        Fail("input larger than the interface takes");
+    return static_cast<int32_t>(text.size());
+}
+
+void RegisterFixtureMaps() { RegisterMaps(X12B_FUZZ_DATA, "850-004010.json"); }
+
+void RegisterMaps(const std::string& location, const std::string& name) {
+    std::string config = R"({"default":"","maps":{"850:004010":{"type":1,"name":")" + name +
+                         R"(","location":")" + location + R"("}}})";
+    // Not fatal: until maps can be registered the targets still drive what stands.
+    if (int32_t code = set_map(Bytes(config), Length(config)); code != X12B_OK)
+        std::fprintf(stderr, "set_map answered %d for the fixture maps\n", code);
+}
+
+void Fail(const std::string& what) {
+    std::fprintf(stderr, "FUZZ FAULT: %s\n", what.c_str());
+    std::abort();
+}
+
+ParseResult ParseChecked(const FuzzCase& c, int32_t mode) {
+    const uint8_t* config = c.hasConfig ? Bytes(c.config) : nullptr;
+    int32_t configLength = c.hasConfig ? Length(c.config) : 0;
+    int32_t total = -1;
+    int32_t json = -1;
+    // Sizing call first, as hosts do; then the real call with exactly the reported room.
+    int32_t code =
+        parse(Bytes(c.x12), Length(c.x12), mode, config, configLength, nullptr, 0, &total, &json);
+    Expect(x12::answers::Parse, code, "parse");
+    if (code == X12B_OK) Fail("parse answered 0 without room for a result");
+    if (code != X12B_BUFFER_TOO_SMALL) return {code, {}};
+    if (total < 1 || json < 0 || json > total) Fail("parse reported inconsistent sizes");
+    if ((mode == 1) != (json == 0)) Fail("parse reported a JSON size that does not fit the mode");
+
+    std::vector<uint8_t> output(static_cast<size_t>(total));
+    int32_t total2 = -1;
+    int32_t json2 = -1;
+    code = parse(Bytes(c.x12), Length(c.x12), mode, config, configLength, output.data(), total,
+                 &total2, &json2);
+    if (code != X12B_OK) Fail("second parse answered " + std::to_string(code));
+    if (total2 != total || json2 != json) Fail("second parse reported other sizes");
+
+    std::string_view text(reinterpret_cast<const char*>(output.data()), output.size());
+    size_t jsonEnd = mode == 1 ? text.size() : static_cast<size_t>(json);
+    ExpectJson(text.substr(0, jsonEnd), "parsed-data JSON");
+    if (mode != 1) ExpectJson(text.substr(jsonEnd), "validation-result JSON");
+    return {code, std::string(text.substr(0, jsonEnd))};
+}
+
+void ExpectJson(std::string_view text, const char* what) {
+    boost::json::parse_options options;
+    options.max_depth = 4096;
+    boost::json::parser parser({}, options);
+    boost::system::error_code ec;
+    parser.write(text.data(), text.size(), ec);
+    if (ec) Fail(std::string(what) + " is not JSON: " + ec.message());
+}
+
+}  // namespace x12::fuzz

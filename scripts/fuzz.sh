@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time, all at once.
+# Fails on any crash, sanitizer report, leak, or input that takes longer than the time-out.
+#   FUZZ_SECONDS  run time of each target (default 60)
+#   BUILD_DIR     build folder (default build-fuzz)
+# Arguments name the targets to run (parse, split, build, set_map, map); default all.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/setup.sh"
+build="${BUILD_DIR:-$root/build-fuzz}"
+seconds="${FUZZ_SECONDS:-60}"
+shared="$root/../shared/corpus/x12"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DX12B_FUZZ=ON -DX12B_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ > /dev/null
+
+targets=()
+for source in "$root"/fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" _fuzz.cpp)
+  if [ $# -eq 0 ] || [[ " $* " == *" $name "* ]]; then targets+=("$name"); fi
+done
+cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}"
+
+run="$build/fuzz-run"
+rm -rf "$run"
+mkdir -p "$run"
+
+# Seeds beyond fuzz/corpus/<target>: the fixtures, sorted by what they hold, and the shared corpus.
+seeds_of() {
+  local name=$1 dir="$run/seeds-$1" file
+  mkdir -p "$dir"
+  find "$root/tests/data" "$shared" -type f 2> /dev/null | while read -r file; do
+    case "$name" in
+      parse | split) head -c 8 "$file" | grep -aq 'ISA' && cp "$file" "$dir/" ;;
+      build) head -c 4096 "$file" | grep -aq '"SegmentDelimiter"' && cp "$file" "$dir/" ;;
+      map) head -c 65536 "$file" | grep -aq '"Terms"' && cp "$file" "$dir/" ;;
+    esac || true
+  done
+  echo "$dir"
+}
+
+pids=()
+for name in "${targets[@]}"; do
+  mkdir -p "$run/$name"
+  "$build/fuzz/${name}_fuzz" "$run/$name" "$root/fuzz/corpus/$name" "$(seeds_of "$name")" \
+    -dict="$root/fuzz/x12.dict" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$run/$name-" \
+    > "$run/$name.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+passed=0
+for i in "${!targets[@]}"; do
+  name=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    status=ok passed=$((passed + 1))
+  else
+    status=FAILED failed=$((failed + 1))
+  fi
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/$name.log")
+  slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$run/$name.log")
+  rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$run/$name.log")
+  echo "fuzz $name: $status, ${runs:-?} executions, slowest input ${slowest:-?} s, peak ${rss:-?} MB"
+  if [ "$status" = FAILED ]; then
+    tail -n 60 "$run/$name.log"
+    ls "$run/$name"-* 2> /dev/null | sed 's/^/  faulting input: /'
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,171 @@
+// Several threads parse and build at once while another keeps replacing and dropping the map
+// configuration and opening and closing the log. Every answer must be one the export may give,
+// every result must equal the single-threaded one, and ThreadSanitizer must stay quiet.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "answer_codes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWorkers = 4;
+constexpr int kRounds = 60;
+constexpr auto kTimeLimit = std::chrono::seconds(60);
+
+struct Answer {
+    int32_t code = -1;
+    std::string bytes;
+    bool operator==(const Answer&) const = default;
+};
+
+const uint8_t* Bytes(const std::string& text) {
+    return reinterpret_cast<const uint8_t*>(text.data());
+}
+int32_t Length(const std::string& text) { return static_cast<int32_t>(text.size()); }
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Answer Parse(const std::string& x12, int32_t mode) {
+    int32_t total = 0;
+    int32_t json = 0;
+    Answer answer;
+    answer.code = parse(Bytes(x12), Length(x12), mode, nullptr, 0, nullptr, 0, &total, &json);
+    if (answer.code != X12B_BUFFER_TOO_SMALL) return answer;
+    answer.bytes.resize(static_cast<size_t>(total));
+    answer.code = parse(Bytes(x12), Length(x12), mode, nullptr, 0,
+                        reinterpret_cast<uint8_t*>(answer.bytes.data()), total, &total, &json);
+    answer.bytes.resize(static_cast<size_t>(total));
+    return answer;
+}
+
+Answer Build(const std::string& json) {
+    int32_t size = 0;
+    Answer answer;
+    answer.code = build(Bytes(json), Length(json), "\n", nullptr, 0, &size);
+    if (answer.code != X12B_BUFFER_TOO_SMALL) return answer;
+    answer.bytes.resize(static_cast<size_t>(size));
+    answer.code = build(Bytes(json), Length(json), "\n",
+                        reinterpret_cast<uint8_t*>(answer.bytes.data()), size, &size);
+    answer.bytes.resize(static_cast<size_t>(size));
+    return answer;
+}
+
+class Stress : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::path data = fs::path(X12B_TEST_DATA) / "robust";
+        _mapConfig = R"({"maps":{"850:004010":{"type":1,"name":"850-004010.json","location":")" +
+                     data.string() + R"("}}})";
+        std::string x12 = ReadFile(data / "850.x12");
+        ASSERT_FALSE(x12.empty());
+        _inputs = {x12,
+                   // unrecognised segment and bad header: the parse-error and failure paths log
+                   std::string(x12).insert(x12.find("CTT"), "ZZZ*1~\n"), "not an interchange"};
+        fs::path corpus(X12B_CORPUS_DIR);
+        if (fs::is_directory(corpus))
+            for (const auto& entry : fs::directory_iterator(corpus))
+                if (entry.is_regular_file() && entry.file_size() < 8192 &&
+                    entry.path().extension() != ".tsv")
+                    _inputs.push_back(ReadFile(entry.path()));
+        _logPath =
+            (fs::temp_directory_path() / ("x12b-stress-" + std::to_string(getpid()) + ".log"))
+                .string();
+    }
+    void TearDown() override {
+        clear_cache();
+        std::remove(_logPath.c_str());
+    }
+
+    std::string _mapConfig;
+    std::vector<std::string> _inputs;
+    std::string _logPath;
+};
+
+TEST_F(Stress, ParseAndBuildBesideStateChanges) {
+    // Exports that still answer their placeholder 501 are not built yet.
+    if (set_map(Bytes(_mapConfig), Length(_mapConfig)) == X12B_UNEXPECTED_ERROR)
+        GTEST_SKIP() << "set_map is not built yet";
+    ASSERT_EQ(set_map(Bytes(_mapConfig), Length(_mapConfig)), X12B_OK);
+    bool logger = init_logger(Bytes(_logPath), Length(_logPath), 4) != X12B_UNEXPECTED_ERROR;
+    shutdown_logger();
+
+    // Single-threaded answers, the reference for every concurrent call.
+    std::vector<Answer> parsed;
+    std::vector<std::string> jsons = {"{", "[]", R"({"SegmentDelimiter":"~"})"};
+    for (const auto& input : _inputs)
+        for (int32_t mode = 1; mode <= 3; ++mode) {
+            parsed.push_back(Parse(input, mode));
+            ASSERT_TRUE(x12::answers::Allows(x12::answers::Parse, parsed.back().code))
+                << parsed.back().code;
+            if (mode == 1 && parsed.back().code == X12B_OK) jsons.push_back(parsed.back().bytes);
+        }
+    std::vector<Answer> built;
+    for (const auto& json : jsons) built.push_back(Build(json));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> faults{0};
+    auto deadline = Clock::now() + kTimeLimit;
+    auto fault = [&](const std::string& what) {
+        if (faults++ < 10) ADD_FAILURE() << what;
+    };
+
+    std::thread chaos([&] {
+        std::string path = _logPath;
+        for (int round = 0; !stop; ++round) {
+            auto mapAnswer = set_map(Bytes(_mapConfig), Length(_mapConfig));
+            if (mapAnswer != X12B_OK) fault("set_map answered " + std::to_string(mapAnswer));
+            if (round % 3 == 0) {
+                int32_t cleared = clear_cache();
+                if (!x12::answers::Allows(x12::answers::ClearCache, cleared))
+                    fault("clear_cache answered " + std::to_string(cleared));
+            }
+            if (!logger) continue;
+            int32_t opened = init_logger(Bytes(path), Length(path), 2 + round % 3);
+            if (!x12::answers::Allows(x12::answers::InitLogger, opened))
+                fault("init_logger answered " + std::to_string(opened));
+            std::this_thread::yield();
+            int32_t closed = shutdown_logger();
+            if (!x12::answers::Allows(x12::answers::ShutdownLogger, closed))
+                fault("shutdown_logger answered " + std::to_string(closed));
+        }
+    });
+
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < kWorkers; ++worker)
+        workers.emplace_back([&, worker] {
+            for (int round = 0; round < kRounds && Clock::now() < deadline; ++round) {
+                size_t which = static_cast<size_t>(worker + round) % parsed.size();
+                Answer answer = Parse(_inputs[which / 3], static_cast<int32_t>(which % 3 + 1));
+                // Between a clear_cache and the next set_map no map configuration is registered.
+                if (answer != parsed[which] && answer.code != X12B_NO_MAP_CONFIG)
+                    fault("parse of input " + std::to_string(which / 3) + " in mode " +
+                          std::to_string(which % 3 + 1) + " answered " +
+                          std::to_string(answer.code) + ", alone " +
+                          std::to_string(parsed[which].code));
+                size_t json = static_cast<size_t>(worker + round) % jsons.size();
+                if (Build(jsons[json]) != built[json])
+                    fault("build of JSON " + std::to_string(json) + " differs from alone");
+            }
+        });
+    for (auto& worker : workers) worker.join();
+    stop = true;
+    chaos.join();
+    EXPECT_EQ(faults.load(), 0);
+}
+
+}  // namespace
