@@ -1,0 +1,592 @@
+#include "model/map_reader.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <limits>
+#include <unordered_set>
+
+#include "model/exceptions.h"
+
+namespace x12 {
+
+namespace {
+
+using boost::json::error_code;
+
+// What an open object or array of the document is.
+enum class Frame : uint8_t {
+    Skip,
+    Top,
+    CodeDict,
+    ElementDict,
+    CompositeDict,
+    SegmentDict,
+    GroupDict,
+    TermDict,
+    MessageDict,
+    Code,
+    Element,
+    Composite,
+    Segment,
+    Group,
+    Message,
+    Term,
+    Rule,
+    SubRule,
+    IntArray,
+    TextSet,
+    RuleList,
+    SubRuleList,
+};
+
+// What the value after the last key goes into.
+enum class Slot : uint8_t {
+    None,
+    Skip,
+    Int,
+    Text,
+    Usage,
+    IntArray,
+    TextSet,
+    RuleList,
+    SubRuleList,
+    CodeDict,
+    ElementDict,
+    CompositeDict,
+    SegmentDict,
+    GroupDict,
+    TermDict,
+    MessageDict,
+    Entry,
+};
+
+struct OpenFrame {
+    Frame Kind;
+    void* Target;
+};
+
+constexpr size_t kMaxDepth = 64;
+
+bool IsJsonWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// A dictionary key: a 32-bit decimal with an optional sign and leading zeros, nothing else.
+bool ParseKey(std::string_view key, int32_t& value) {
+    bool negative = false;
+    if (!key.empty() && (key.front() == '+' || key.front() == '-')) {
+        negative = key.front() == '-';
+        key.remove_prefix(1);
+    }
+    if (key.empty()) return false;
+    int64_t magnitude = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9') return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
+    }
+    if (negative) magnitude = -magnitude;
+    if (magnitude < std::numeric_limits<int32_t>::min() ||
+        magnitude > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    value = static_cast<int32_t>(magnitude);
+    return true;
+}
+
+// Exactly one character of the Basic Multilingual Plane (the text is valid UTF-8 already).
+bool ReadUsage(std::string_view text, char16_t& usage) {
+    if (text.empty()) return false;
+    auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        if (text.size() != 1) return false;
+        usage = lead;
+    } else if (lead < 0xE0) {
+        if (text.size() != 2) return false;
+        usage = static_cast<char16_t>(((lead & 0x1F) << 6) | (text[1] & 0x3F));
+    } else if (lead < 0xF0) {
+        if (text.size() != 3) return false;
+        usage = static_cast<char16_t>(((lead & 0x0F) << 12) | ((text[1] & 0x3F) << 6) |
+                                      (text[2] & 0x3F));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+class MapHandler {
+  public:
+    static constexpr std::size_t max_array_size = -1;
+    static constexpr std::size_t max_object_size = -1;
+    static constexpr std::size_t max_string_size = -1;
+    static constexpr std::size_t max_key_size = -1;
+
+    std::unique_ptr<FSet> Result;
+    const char* Fault = nullptr;
+
+    MapHandler() { _frames.reserve(kMaxDepth); }
+
+    bool on_document_begin(error_code&) { return true; }
+    bool on_document_end(error_code&) { return true; }
+
+    bool on_object_begin(error_code& ec) {
+        if (_frames.empty()) {
+            Result = std::make_unique<FSet>();
+            return Push(Frame::Top, Result.get());
+        }
+        if (InSkip() || _slot == Slot::Skip) return Push(Frame::Skip, nullptr);
+        switch (Top().Kind) {
+            case Frame::RuleList: {
+                auto& rules = *static_cast<std::vector<x12::Rule>*>(Top().Target);
+                return Push(Frame::Rule, &rules.emplace_back());
+            }
+            case Frame::SubRuleList: {
+                auto& subRules = *static_cast<std::vector<x12::SubRule>*>(Top().Target);
+                return Push(Frame::SubRule, &subRules.emplace_back());
+            }
+            default:
+                break;
+        }
+        switch (_slot) {
+            case Slot::CodeDict:
+                return OpenDict<Code>(Frame::CodeDict);
+            case Slot::ElementDict:
+                return OpenDict<Element>(Frame::ElementDict);
+            case Slot::CompositeDict:
+                return OpenDict<Composite>(Frame::CompositeDict);
+            case Slot::SegmentDict:
+                return OpenDict<Segment>(Frame::SegmentDict);
+            case Slot::GroupDict:
+                return OpenDict<Group>(Frame::GroupDict);
+            case Slot::TermDict:
+                return OpenDict<Term>(Frame::TermDict);
+            case Slot::MessageDict: {
+                auto& messages = *static_cast<std::optional<MessageMap>*>(_target);
+                messages.emplace();
+                return Push(Frame::MessageDict, &*messages);
+            }
+            case Slot::Entry:
+                return OpenEntry();
+            default:
+                return Fail(ec, "an object is not allowed here");
+        }
+    }
+
+    bool on_object_end(std::size_t, error_code&) { return Pop(); }
+
+    bool on_array_begin(error_code& ec) {
+        if (_frames.empty()) return Fail(ec, "the map must be an object or null");
+        if (InSkip() || _slot == Slot::Skip) return Push(Frame::Skip, nullptr);
+        if (IsArrayFrame()) return Fail(ec, "an array is not allowed here");
+        switch (_slot) {
+            case Slot::IntArray: {
+                auto& array = *static_cast<std::optional<Ordinals>*>(_target);
+                array.emplace();
+                return Push(Frame::IntArray, &*array);
+            }
+            case Slot::TextSet: {
+                auto& set = *static_cast<std::optional<TextSet>*>(_target);
+                set.emplace();
+                _seenTexts.clear();
+                return Push(Frame::TextSet, &*set);
+            }
+            case Slot::RuleList: {
+                auto& rules = *static_cast<std::optional<std::vector<x12::Rule>>*>(_target);
+                rules.emplace();
+                return Push(Frame::RuleList, &*rules);
+            }
+            case Slot::SubRuleList: {
+                auto& subRules = *static_cast<std::optional<std::vector<x12::SubRule>>*>(_target);
+                subRules.emplace();
+                return Push(Frame::SubRuleList, &*subRules);
+            }
+            default:
+                return Fail(ec, "an array is not allowed here");
+        }
+    }
+
+    bool on_array_end(std::size_t, error_code&) { return Pop(); }
+
+    bool on_key_part(boost::json::string_view s, std::size_t, error_code&) {
+        _part.append(s.data(), s.size());
+        return true;
+    }
+
+    bool on_key(boost::json::string_view s, std::size_t, error_code& ec) {
+        std::string_view key = Joined(s);
+        bool bound = BindKey(key, ec);
+        _part.clear();
+        return bound;
+    }
+
+    bool on_string_part(boost::json::string_view s, std::size_t, error_code&) {
+        if (!InSkip() && _slot != Slot::Skip) _part.append(s.data(), s.size());
+        return true;
+    }
+
+    bool on_string(boost::json::string_view s, std::size_t, error_code& ec) {
+        bool read = ReadString(Joined(s), ec);
+        _part.clear();
+        return read;
+    }
+
+    bool on_number_part(boost::json::string_view, error_code&) { return true; }
+
+    bool on_int64(int64_t value, boost::json::string_view, error_code& ec) {
+        if (Skipping()) return Done();
+        if (value < std::numeric_limits<int32_t>::min() ||
+            value > std::numeric_limits<int32_t>::max()) {
+            return Fail(ec, "the integer is outside the 32-bit range");
+        }
+        auto number = static_cast<int32_t>(value);
+        if (InArray(Frame::IntArray)) {
+            static_cast<Ordinals*>(Top().Target)->push_back(number);
+            return true;
+        }
+        if (IsArrayFrame() || _slot != Slot::Int) return Fail(ec, "a number is not allowed here");
+        *static_cast<int32_t*>(_target) = number;
+        return Done();
+    }
+
+    bool on_uint64(uint64_t, boost::json::string_view, error_code& ec) {
+        if (Skipping()) return Done();
+        if (InArray(Frame::IntArray) || (!IsArrayFrame() && _slot == Slot::Int)) {
+            return Fail(ec, "the integer is outside the 32-bit range");
+        }
+        return Fail(ec, "a number is not allowed here");
+    }
+
+    bool on_double(double, boost::json::string_view, error_code& ec) {
+        if (Skipping()) return Done();
+        if (InArray(Frame::IntArray) || (!IsArrayFrame() && _slot == Slot::Int)) {
+            return Fail(ec, "expected a whole number without fraction or exponent");
+        }
+        return Fail(ec, "a number is not allowed here");
+    }
+
+    bool on_bool(bool, error_code& ec) {
+        if (Skipping()) return Done();
+        return Fail(ec, "a boolean is not allowed here");
+    }
+
+    bool on_null(error_code& ec) {
+        if (_frames.empty()) return true;  // the document null: no map
+        if (Skipping()) return Done();
+        if (IsArrayFrame()) return Fail(ec, "null is not allowed in this array");
+        switch (_slot) {
+            case Slot::Text:
+                static_cast<std::optional<std::string>*>(_target)->reset();
+                return Done();
+            case Slot::IntArray:
+                static_cast<std::optional<Ordinals>*>(_target)->reset();
+                return Done();
+            case Slot::TextSet:
+                static_cast<std::optional<TextSet>*>(_target)->reset();
+                return Done();
+            case Slot::RuleList:
+                static_cast<std::optional<std::vector<x12::Rule>>*>(_target)->reset();
+                return Done();
+            case Slot::SubRuleList:
+                static_cast<std::optional<std::vector<x12::SubRule>>*>(_target)->reset();
+                return Done();
+            default:
+                return Fail(ec, "null is not allowed here");
+        }
+    }
+
+    bool on_comment_part(boost::json::string_view, error_code&) { return true; }
+    bool on_comment(boost::json::string_view, error_code&) { return true; }
+
+  private:
+    std::vector<OpenFrame> _frames;
+    Slot _slot = Slot::None;
+    void* _target = nullptr;
+    int32_t _entryKey = 0;
+    std::string _messageKey;
+    std::string _part;
+    std::unordered_set<std::string> _seenTexts;
+
+    OpenFrame& Top() { return _frames.back(); }
+    bool InSkip() const { return !_frames.empty() && _frames.back().Kind == Frame::Skip; }
+    bool Skipping() const { return InSkip() || _slot == Slot::Skip; }
+    bool InArray(Frame kind) const { return !_frames.empty() && _frames.back().Kind == kind; }
+    bool IsArrayFrame() const {
+        if (_frames.empty()) return false;
+        Frame kind = _frames.back().Kind;
+        return kind == Frame::IntArray || kind == Frame::TextSet || kind == Frame::RuleList ||
+               kind == Frame::SubRuleList;
+    }
+
+    std::string_view Joined(boost::json::string_view s) {
+        if (_part.empty()) return {s.data(), s.size()};
+        _part.append(s.data(), s.size());
+        return _part;
+    }
+
+    bool Fail(error_code& ec, const char* fault) {
+        Fault = fault;
+        ec = boost::json::error::syntax;
+        return false;
+    }
+
+    // A value under a key is complete; a key comes next (members of arrays keep no slot).
+    bool Done() {
+        if (!IsArrayFrame() && !InSkip()) _slot = Slot::None;
+        return true;
+    }
+
+    bool Push(Frame kind, void* target) {
+        _frames.push_back({kind, target});
+        _slot = Slot::None;
+        return true;
+    }
+
+    bool Pop() {
+        _frames.pop_back();
+        _slot = Slot::None;
+        return true;
+    }
+
+    template <class T>
+    bool OpenDict(Frame kind) {
+        auto& dict = *static_cast<std::optional<IdMap<T>>*>(_target);
+        dict.emplace();
+        return Push(kind, &*dict);
+    }
+
+    template <class T>
+    void* Entry() {
+        auto& dict = *static_cast<IdMap<T>*>(Top().Target);
+        auto [it, added] = dict.try_emplace(_entryKey);
+        if (!added) it->second = T{};
+        return &it->second;
+    }
+
+    bool OpenEntry() {
+        switch (Top().Kind) {
+            case Frame::CodeDict:
+                return Push(Frame::Code, Entry<Code>());
+            case Frame::ElementDict:
+                return Push(Frame::Element, Entry<Element>());
+            case Frame::CompositeDict:
+                return Push(Frame::Composite, Entry<Composite>());
+            case Frame::SegmentDict:
+                return Push(Frame::Segment, Entry<Segment>());
+            case Frame::GroupDict:
+                return Push(Frame::Group, Entry<Group>());
+            case Frame::TermDict:
+                return Push(Frame::Term, Entry<Term>());
+            default: {
+                auto& messages = *static_cast<MessageMap*>(Top().Target);
+                return Push(Frame::Message, &messages.Set(_messageKey, {}));
+            }
+        }
+    }
+
+    void Bind(Slot slot, void* target) {
+        _slot = slot;
+        _target = target;
+    }
+
+    bool BindKey(std::string_view key, error_code& ec) {
+        if (InSkip()) return true;
+        switch (Top().Kind) {
+            case Frame::Top:
+                BindTop(key);
+                return true;
+            case Frame::CodeDict:
+            case Frame::ElementDict:
+            case Frame::CompositeDict:
+            case Frame::SegmentDict:
+            case Frame::GroupDict:
+            case Frame::TermDict:
+                if (!ParseKey(key, _entryKey)) return Fail(ec, "invalid integer key");
+                _slot = Slot::Entry;
+                return true;
+            case Frame::MessageDict:
+                _messageKey.assign(key);
+                _slot = Slot::Entry;
+                return true;
+            case Frame::Code:
+                BindCode(*static_cast<Code*>(Top().Target), key);
+                return true;
+            case Frame::Element:
+                BindElement(*static_cast<Element*>(Top().Target), key);
+                return true;
+            case Frame::Composite:
+                BindComposite(*static_cast<Composite*>(Top().Target), key);
+                return true;
+            case Frame::Segment:
+                BindSegment(*static_cast<Segment*>(Top().Target), key);
+                return true;
+            case Frame::Group:
+                BindGroup(*static_cast<Group*>(Top().Target), key);
+                return true;
+            case Frame::Message:
+                BindMessage(*static_cast<Message*>(Top().Target), key);
+                return true;
+            case Frame::Term:
+                BindTerm(*static_cast<Term*>(Top().Target), key);
+                return true;
+            case Frame::Rule:
+                BindRule(*static_cast<x12::Rule*>(Top().Target), key);
+                return true;
+            case Frame::SubRule:
+                BindSubRule(*static_cast<x12::SubRule*>(Top().Target), key);
+                return true;
+            default:
+                return Fail(ec, "unexpected key");
+        }
+    }
+
+    void BindTop(std::string_view key) {
+        FSet& set = *Result;
+        if (key == "Codes") return Bind(Slot::CodeDict, &set.Codes);
+        if (key == "Elements") return Bind(Slot::ElementDict, &set.Elements);
+        if (key == "Composites") return Bind(Slot::CompositeDict, &set.Composites);
+        if (key == "Segments") return Bind(Slot::SegmentDict, &set.Segments);
+        if (key == "Groups") return Bind(Slot::GroupDict, &set.Groups);
+        if (key == "Messages") return Bind(Slot::MessageDict, &set.Messages);
+        if (key == "Terms") return Bind(Slot::TermDict, &set.Terms);
+        if (key == "Rules") return Bind(Slot::RuleList, &set.Rules);
+        if (key == "OrdinalIndex") return Bind(Slot::Int, &set.OrdinalIndex);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindCode(Code& code, std::string_view key) {
+        if (key == "C") return Bind(Slot::Text, &code.C);
+        if (key == "P") return Bind(Slot::Text, &code.P);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindElement(Element& element, std::string_view key) {
+        if (key == "Tag") return Bind(Slot::Text, &element.Tag);
+        if (key == "Min") return Bind(Slot::Int, &element.Min);
+        if (key == "Max") return Bind(Slot::Int, &element.Max);
+        if (key == "T") return Bind(Slot::Text, &element.T);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindComposite(Composite& composite, std::string_view key) {
+        if (key == "Tag") return Bind(Slot::Text, &composite.Tag);
+        if (key == "Rules") return Bind(Slot::TextSet, &composite.Rules);
+        if (key == "S") return Bind(Slot::IntArray, &composite.S);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindSegment(Segment& segment, std::string_view key) {
+        if (key == "Tag") return Bind(Slot::Text, &segment.Tag);
+        if (key == "FC") return Bind(Slot::Int, &segment.FC);
+        if (key == "SC") return Bind(Slot::Int, &segment.SC);
+        if (key == "Rules") return Bind(Slot::TextSet, &segment.Rules);
+        if (key == "SeqC") return Bind(Slot::Text, &segment.SeqC);
+        if (key == "S") return Bind(Slot::IntArray, &segment.S);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindGroup(Group& group, std::string_view key) {
+        if (key == "Tag") return Bind(Slot::Text, &group.Tag);
+        if (key == "S") return Bind(Slot::IntArray, &group.S);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindMessage(Message& message, std::string_view key) {
+        if (key == "Format") return Bind(Slot::Text, &message.Format);
+        if (key == "Version") return Bind(Slot::Text, &message.Version);
+        if (key == "Model") return Bind(Slot::Text, &message.Model);
+        if (key == "Type") return Bind(Slot::Text, &message.Type);
+        if (key == "S") return Bind(Slot::IntArray, &message.S);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindTerm(Term& term, std::string_view key) {
+        if (key == "Id") return Bind(Slot::Int, &term.Id);
+        if (key == "L") return Bind(Slot::Int, &term.L);
+        if (key == "T") return Bind(Slot::Int, &term.T);
+        if (key == "O") return Bind(Slot::Int, &term.O);
+        if (key == "P") return Bind(Slot::Int, &term.P);
+        if (key == "U") return Bind(Slot::Usage, &term.U);
+        if (key == "R") return Bind(Slot::Text, &term.R);
+        if (key == "D") return Bind(Slot::Text, &term.D);
+        if (key == "PId") return Bind(Slot::Int, &term.PId);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindRule(x12::Rule& rule, std::string_view key) {
+        if (key == "Id") return Bind(Slot::Int, &rule.Id);
+        if (key == "SubRules") return Bind(Slot::SubRuleList, &rule.SubRules);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    void BindSubRule(x12::SubRule& subRule, std::string_view key) {
+        if (key == "Elements") return Bind(Slot::IntArray, &subRule.Elements);
+        Bind(Slot::Skip, nullptr);
+    }
+
+    bool ReadString(std::string_view text, error_code& ec) {
+        if (_frames.empty()) return Fail(ec, "the map must be an object or null");
+        if (Skipping()) return Done();
+        if (InArray(Frame::TextSet)) {
+            AddText(*static_cast<TextSet*>(Top().Target), text);
+            return true;
+        }
+        if (IsArrayFrame()) return Fail(ec, "a text is not allowed in this array");
+        switch (_slot) {
+            case Slot::Text:
+                static_cast<std::optional<std::string>*>(_target)->emplace(text);
+                return Done();
+            case Slot::Usage:
+                if (!ReadUsage(text, *static_cast<char16_t*>(_target))) {
+                    return Fail(ec, "a usage must be exactly one character");
+                }
+                return Done();
+            default:
+                return Fail(ec, "a text is not allowed here");
+        }
+    }
+
+    // Keeps each text once, in order of first appearance; a set only for long arrays.
+    void AddText(TextSet& set, std::string_view text) {
+        constexpr size_t kLinearLimit = 16;
+        if (set.size() < kLinearLimit) {
+            for (const auto& held : set) {
+                if (held == text) return;
+            }
+            set.emplace_back(text);
+            if (set.size() == kLinearLimit) _seenTexts.insert(set.begin(), set.end());
+            return;
+        }
+        if (_seenTexts.emplace(text).second) set.emplace_back(text);
+    }
+};
+
+[[noreturn]] void ThrowAt(std::string_view json, size_t offset, const std::string& fault) {
+    offset = std::min(offset, json.size());
+    size_t line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < offset; ++i) {
+        if (json[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    throw X12Exception("Invalid map JSON at line " + std::to_string(line) + ", byte " +
+                       std::to_string(offset - lineStart + 1) + ": " + fault + ".");
+}
+
+}  // namespace
+
+std::unique_ptr<FSet> MapReader::Read(std::string_view json) {
+    boost::json::parse_options options;
+    options.max_depth = kMaxDepth;
+    boost::json::basic_parser<MapHandler> parser(options);
+    error_code ec;
+    size_t used = parser.write_some(false, json.data(), json.size(), ec);
+    if (ec) {
+        const char* fault = parser.handler().Fault;
+        ThrowAt(json, used, fault ? std::string(fault) : ec.message());
+    }
+    for (size_t i = used; i < json.size(); ++i) {
+        if (!IsJsonWhite(json[i])) ThrowAt(json, i, "text after the end of the map");
+    }
+    return std::move(parser.handler().Result);
+}
+
+}  // namespace x12

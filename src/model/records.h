@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace x12 {
+
+// The kinds a term may have; a hostile map may hold any other value in Term.T.
+enum class TermKind : int32_t {
+    Element = 2,
+    Composite = 4,
+    Segment = 5,
+    Loop = 6,
+    All = 7,
+};
+
+// Ordinals of child terms, in map order.
+using Ordinals = std::vector<int32_t>;
+
+// Syntax rule texts: each text once, in the order of its first appearance.
+using TextSet = std::vector<std::string>;
+
+// One node of a transaction set's tree, keyed by its ordinal.
+struct Term {
+    int32_t Id = 0;
+    int32_t L = 0;
+    int32_t T = 0;
+    int32_t O = 0;
+    int32_t P = 0;
+    char16_t U = 0;
+    std::optional<std::string> R;
+    std::optional<std::string> D;
+    int32_t PId = 0;
+
+    TermKind Kind() const { return static_cast<TermKind>(T); }
+};
+
+struct Code {
+    std::optional<std::string> C;
+    std::optional<std::string> P;
+};
+
+struct Element {
+    std::optional<std::string> Tag;
+    int32_t Min = 0;
+    int32_t Max = 0;
+    std::optional<std::string> T;
+};
+
+struct Composite {
+    std::optional<std::string> Tag;
+    std::optional<TextSet> Rules;
+    std::optional<Ordinals> S;
+};
+
+struct Segment {
+    std::optional<std::string> Tag;
+    int32_t FC = 0;
+    int32_t SC = 0;
+    std::optional<TextSet> Rules;
+    std::optional<std::string> SeqC;
+    std::optional<Ordinals> S;
+};
+
+// A loop (its first child is the trigger segment) or an All group.
+struct Group {
+    std::optional<std::string> Tag;
+    std::optional<Ordinals> S;
+};
+
+struct Message {
+    std::optional<std::string> Format;
+    std::optional<std::string> Version;
+    std::optional<std::string> Model;
+    std::optional<std::string> Type;
+    std::optional<Ordinals> S;
+};
+
+// Records keyed by a 32-bit id or ordinal. Node-based, so references stay valid while it grows.
+template <class T>
+using IdMap = std::unordered_map<int32_t, T>;
+
+// Messages keyed by identifier text. Keeps insertion order (only the first message of a map is
+// merged) and stable references; replacing an entry keeps its place.
+class MessageMap {
+  public:
+    using Entry = std::pair<const std::string, Message>;
+
+    MessageMap() = default;
+    // The order list points into the nodes, so a copy would point into the original.
+    MessageMap(const MessageMap&) = delete;
+    MessageMap& operator=(const MessageMap&) = delete;
+    MessageMap(MessageMap&&) = default;
+    MessageMap& operator=(MessageMap&&) = default;
+
+    const Message* Find(const std::string& key) const {
+        auto it = _items.find(key);
+        return it == _items.end() ? nullptr : &it->second;
+    }
+    // Replaces an existing entry in place or appends a new one.
+    Message& Set(const std::string& key, Message value) {
+        auto [it, added] = _items.try_emplace(key, std::move(value));
+        if (added) {
+            _order.push_back(&*it);
+        } else {
+            it->second = std::move(value);
+        }
+        return it->second;
+    }
+    // Adds the entry unless the key is there; answers whether it was added.
+    bool TryAdd(const std::string& key, Message value) {
+        auto [it, added] = _items.try_emplace(key, std::move(value));
+        if (added) _order.push_back(&*it);
+        return added;
+    }
+    size_t size() const { return _order.size(); }
+    bool empty() const { return _order.empty(); }
+    auto begin() const { return _order.begin(); }
+    auto end() const { return _order.end(); }
+
+  private:
+    std::unordered_map<std::string, Message> _items;
+    std::vector<Entry*> _order;
+};
+
+}  // namespace x12

@@ -1,0 +1,290 @@
+#include "model/segment_helper.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+
+#include "model/exceptions.h"
+#include "model/text_units.h"
+
+namespace x12 {
+
+namespace {
+
+constexpr int32_t kMissingTag = 431;
+constexpr int32_t kMissingIdentifier = 210;
+constexpr int32_t kMissingVersion = 211;
+constexpr int32_t kBadContext = 212;
+
+bool IsNumberWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A 32-bit integer with white space around it and one optional leading sign.
+std::optional<int32_t> ParseInt32(std::string_view text) {
+    while (!text.empty() && IsNumberWhite(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsNumberWhite(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(value);
+}
+
+bool AsciiEqualIgnoreCase(std::string_view a, std::string_view b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+const std::unordered_set<std::string_view>& HipaaReleases() {
+    static const std::unordered_set<std::string_view> releases = {
+        "X091A1", "X092A1", "X093A1", "X094A1", "X095A1", "X096A1", "X097A1", "X098A1", "X061A1",
+        "X212",   "X214",   "X217",   "X218",   "X220",   "X220A1", "X221",   "X221A1", "X222",
+        "X222A1", "X223A1", "X223A2", "X224A1", "X224A2", "X231A1", "X279",   "X279A1", "X306"};
+    return releases;
+}
+
+// Cuts text at a separator, one piece per call, without copying.
+class PieceCursor {
+  public:
+    PieceCursor(std::string_view text, const SeparatorText& separator)
+        : _text(text), _separator(separator) {}
+    bool Next(std::string_view& piece) {
+        if (_done) return false;
+        size_t end = _separator.Find(_text, _start);
+        if (end == std::string_view::npos) {
+            piece = _text.substr(_start);
+            _done = true;
+        } else {
+            piece = _text.substr(_start, end - _start);
+            _start = end + _separator.View().size();
+        }
+        return true;
+    }
+
+  private:
+    std::string_view _text;
+    const SeparatorText& _separator;
+    size_t _start = 0;
+    bool _done = false;
+};
+
+MessageContext ReadContext(std::string_view st, std::optional<std::string_view> gs,
+                           const Separators& separators, int32_t index,
+                           const std::optional<std::string>& model) {
+    SeparatorText element(separators.DataElement);
+    PieceCursor pieces(st, element);
+    std::string_view tag, identifier, control, version;
+    pieces.Next(tag);
+    if (!pieces.Next(identifier) || identifier.empty()) {
+        throw ParserException(index, kMissingIdentifier);
+    }
+    if (!pieces.Next(control)) throw ParserException(index, kMissingIdentifier);
+    bool hasVersion = pieces.Next(version);
+    if (!hasVersion && gs) {
+        PieceCursor gsPieces(*gs, element);
+        std::string_view piece;
+        for (int n = 0; n < 9 && gsPieces.Next(piece); ++n) {
+            if (n == 8) {
+                version = piece;
+                hasVersion = true;
+            }
+        }
+    }
+    if (!hasVersion || version.empty()) throw ParserException(index, kMissingVersion);
+
+    MessageContext context;
+    context.Format = "X12";
+    context.Version = std::string(version);
+    context.Agency = SegmentHelper::GetAgency(version);
+    context.Message = std::string(identifier);
+    context.Model = model;
+    context.ControlNumber = std::string(control);
+    size_t split = TextUnits::OffsetAfter(version, 6);
+    if (split == std::string_view::npos) {
+        context.BaseVersion = context.Version;
+    } else {
+        context.BaseVersion = std::string(version.substr(0, split));
+        context.Release = std::string(version.substr(split));
+    }
+    return context;
+}
+
+}  // namespace
+
+SeparatorText::SeparatorText(char32_t c) {
+    std::string bytes = ToUtf8(c);
+    _size = std::min(bytes.size(), sizeof(_bytes));
+    std::memcpy(_bytes, bytes.data(), _size);
+}
+
+size_t SeparatorText::Find(std::string_view text, size_t from) const {
+    if (from >= text.size()) return std::string_view::npos;
+    if (_size == 1) {
+        const void* hit = std::memchr(text.data() + from, _bytes[0], text.size() - from);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text.data())
+                   : std::string_view::npos;
+    }
+    return text.find(View(), from);
+}
+
+std::string_view SegmentHelper::GetTag(std::string_view segment, const Separators* separators,
+                                       int32_t index) {
+    if (!separators || !separators->Segment || !separators->ComponentDataElement) {
+        throw X12Exception("Invalid separators");
+    }
+    size_t end = SeparatorText(separators->DataElement).Find(segment);
+    if (end != std::string_view::npos && end > 0) return segment.substr(0, end);
+    if (TextUnits::Count(segment) >= 4) throw ParserException(index, kMissingTag);
+    if (SeparatorText(*separators->Segment).Find(segment) != std::string_view::npos ||
+        SeparatorText(*separators->ComponentDataElement).Find(segment) != std::string_view::npos) {
+        throw ParserException(index, kMissingTag);
+    }
+    return segment;
+}
+
+int32_t SegmentHelper::GetMax(std::optional<std::string_view> max) {
+    if (!max) return 1;
+    if (*max == ">1") return std::numeric_limits<int32_t>::max();
+    if (auto value = ParseInt32(*max)) return *value;
+    size_t stop = max->rfind('.');
+    if (stop == std::string_view::npos) return 1;
+    return ParseInt32(max->substr(stop + 1)).value_or(1);
+}
+
+std::string SegmentHelper::GetSearchCode(std::string_view value) {
+    std::string code;
+    code.reserve(value.size() + 2);
+    code += ',';
+    code += value;
+    code += ',';
+    return code;
+}
+
+bool SegmentHelper::ContainsCode(std::string_view codes, std::string_view value) {
+    if (!IsAscii(codes) || !IsAscii(value)) {
+        return TextUnits::ContainsIgnoreCase(codes, GetSearchCode(value));
+    }
+    // Look for ",value," at every comma, ignoring ASCII case.
+    for (size_t p = codes.find(','); p != std::string_view::npos; p = codes.find(',', p + 1)) {
+        if (p + value.size() + 1 >= codes.size()) return false;
+        if (codes[p + value.size() + 1] == ',' &&
+            AsciiEqualIgnoreCase(codes.substr(p + 1, value.size()), value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SegmentHelper::IsCodeMatch(std::string_view value, std::string_view codes,
+                                std::string_view moreCodes) {
+    if (ContainsCode(codes, value)) return true;
+    return !moreCodes.empty() && ContainsCode(moreCodes, value);
+}
+
+MessageContext SegmentHelper::BuildContext(std::string_view st, std::optional<std::string_view> gs,
+                                           const Separators* separators, int32_t index,
+                                           const std::optional<std::string>& model) {
+    if (!separators) throw ArgumentNullException("separators");
+    try {
+        return ReadContext(st, gs, *separators, index, model);
+    } catch (const ParserException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw ParserException(index, kBadContext);
+    }
+}
+
+std::string SegmentHelper::GetAgency(std::optional<std::string_view> version) {
+    if (!version) return "ASC";
+    size_t split = TextUnits::OffsetAfter(*version, 6);
+    if (split == std::string_view::npos) return "ASC";
+    std::string_view release = version->substr(split);
+    if (HipaaReleases().contains(release)) return "HIPAA";
+    if (release == "VICS") return "VICS";
+    if (release == "UCS") return "UCS";
+    if (release == "I20") return "IAIABC";
+    return "ASC";
+}
+
+std::span<const int32_t> SegmentHelper::SortAllSequence(std::span<const int32_t> startSegments,
+                                                        std::span<const int32_t> children,
+                                                        std::span<const int32_t> seen,
+                                                        std::vector<int32_t>& scratch) {
+    if (seen.empty()) return children;
+    constexpr size_t kStackEntries = 128;
+    std::array<int32_t, kStackEntries> positionStack;
+    std::array<uint8_t, kStackEntries> usedStack;
+    std::vector<int32_t> positionHeap;
+    std::vector<uint8_t> usedHeap;
+    std::span<int32_t> positions = positionStack;
+    if (seen.size() > kStackEntries) {
+        positionHeap.resize(seen.size());
+        positions = positionHeap;
+    }
+    positions = positions.first(seen.size());
+
+    bool ordered = true;
+    int32_t last = -1;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        int32_t position = -1;
+        for (size_t k = 0; k < startSegments.size(); ++k) {
+            if (startSegments[k] == seen[i]) {
+                position = static_cast<int32_t>(k);
+                break;
+            }
+        }
+        positions[i] = position;
+        if (position < 0 || position < last) ordered = false;
+        last = position;
+    }
+    if (ordered) return children;
+
+    uint8_t* used = usedStack.data();
+    if (children.size() > kStackEntries) {
+        usedHeap.assign(children.size(), 0);
+        used = usedHeap.data();
+    } else {
+        usedStack.fill(0);
+    }
+    scratch.clear();
+    scratch.reserve(children.size());
+    for (int32_t position : positions) {
+        if (position < 0) continue;
+        if (static_cast<size_t>(position) >= children.size()) {
+            throw X12Exception("Index was outside the bounds of the array.");
+        }
+        if (used[position]) continue;
+        scratch.push_back(children[position]);
+        used[position] = 1;
+    }
+    for (size_t k = 0; k < children.size(); ++k) {
+        if (used[k] == 0) scratch.push_back(children[k]);
+    }
+    return scratch;
+}
+
+}  // namespace x12

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/message_context.h"
+#include "pipeline/separators.h"
+
+namespace x12 {
+
+// One separator as the UTF-8 bytes it has in the text; searching it needs no allocation.
+class SeparatorText {
+  public:
+    explicit SeparatorText(char32_t c);
+    std::string_view View() const { return {_bytes, _size}; }
+    // Position of the next separator at or after from, or npos.
+    size_t Find(std::string_view text, size_t from = 0) const;
+
+  private:
+    char _bytes[4] = {};
+    size_t _size = 0;
+};
+
+// Small operations on segment text and map values shared by reader, writer and validator.
+class SegmentHelper {
+  public:
+    // The tag: the text before the first data element separator. Raises 431 when there is none.
+    static std::string_view GetTag(std::string_view segment, const Separators* separators,
+                                   int32_t index);
+    // A maximum-use text as a count: ">1" is unbounded, "1..99" counts its last number.
+    static int32_t GetMax(std::optional<std::string_view> max);
+    // ",value," for a search in a code list.
+    static std::string GetSearchCode(std::string_view value);
+    // Whether value is in the first code list, or else in the second (ignoring case).
+    static bool IsCodeMatch(std::string_view value, std::string_view codes,
+                            std::string_view moreCodes);
+    // Whether a comma-form code list holds value, ignoring case; allocates nothing.
+    static bool ContainsCode(std::string_view codes, std::string_view value);
+    // The identity of a transaction set from its ST segment and the last GS segment read.
+    static MessageContext BuildContext(std::string_view st, std::optional<std::string_view> gs,
+                                       const Separators* separators, int32_t index,
+                                       const std::optional<std::string>& model);
+    static std::string GetAgency(std::optional<std::string_view> version);
+    // The children of an All group with those seen in this occurrence first, in the order their
+    // start segments came. Answers children itself when the order already holds, else a view
+    // of scratch.
+    static std::span<const int32_t> SortAllSequence(std::span<const int32_t> startSegments,
+                                                    std::span<const int32_t> children,
+                                                    std::span<const int32_t> seen,
+                                                    std::vector<int32_t>& scratch);
+};
+
+}  // namespace x12
