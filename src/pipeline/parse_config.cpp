@@ -1,7 +1,6 @@
 #include "pipeline/parse_config.h"
 
 #include <unicode/regex.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -69,19 +68,16 @@ constexpr KeyName kAckKeys[] = {
     {"GEN997", Key::Gen997, Kind::Bool},
 };
 
-// Ordinal comparison ignoring case: each code point of the key, upper-cased, against the name.
+// Keys are ASCII, so ignoring case is folding ASCII letters.
 bool SameIgnoringCase(std::string_view key, const char* name) {
-    int32_t i = 0;
-    const int32_t length = static_cast<int32_t>(key.size());
-    const char* n = name;
-    while (i < length) {
-        if (*n == '\0') return false;
-        UChar32 c;
-        U8_NEXT(key.data(), i, length, c);
-        if (c < 0 || u_toupper(c) != static_cast<UChar32>(*n)) return false;
-        ++n;
+    size_t i = 0;
+    for (; i < key.size(); ++i) {
+        if (name[i] == '\0') return false;
+        const char c =
+            key[i] >= 'a' && key[i] <= 'z' ? static_cast<char>(key[i] - 'a' + 'A') : key[i];
+        if (c != name[i]) return false;
     }
-    return *n == '\0';
+    return name[i] == '\0';
 }
 
 template <size_t N>
