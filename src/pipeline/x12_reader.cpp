@@ -3,10 +3,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <charconv>
 #include <vector>
 
 #include "model/exceptions.h"
+#include "model/fset.h"
+#include "model/message_context.h"
+#include "model/segment_helper.h"
 
 namespace x12 {
 
@@ -81,12 +83,6 @@ std::optional<int32_t> ParseWholeNumber(std::u32string_view piece) {
     throw X12Exception("Index was outside the bounds of the array.");
 }
 
-// The tag of a segment: its text up to the first data element separator.
-std::string_view SegmentTag(std::string_view text, const Separators& separators) {
-    const std::string separator = ToUtf8(separators.DataElement);
-    return text.substr(0, text.find(separator));
-}
-
 }  // namespace
 
 X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModelClient> modelClient,
@@ -98,7 +94,8 @@ X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModel
     } else {
         SetSeparators(ReadSeparators());
     }
-    _payload = std::make_unique<ParseSet>(kMaxParseErrors, std::move(modelClient), nullptr);
+    _payload = std::make_unique<ParseSet>(kMaxParseErrors, std::move(modelClient),
+                                          FSet::CreateInstance("X12"));
     Init(mode, options);
 }
 
@@ -203,9 +200,15 @@ bool X12Reader::Read() {
 
 void X12Reader::ReadOne(int32_t position, std::string_view text) {
     const x12::Separators& separators = Separators();
-    const std::string_view tag = SegmentTag(text, separators);
-    if (EqualsIgnoringAsciiCase(tag, "ST") && _payload->HasExpected()) {
-        _payload->AddError(position, 430);
+    const std::string_view tag = SegmentHelper::GetTag(text, &separators, position);
+    const bool isSt = EqualsIgnoringAsciiCase(tag, "ST");
+    std::optional<std::string> messageId;
+    if (isSt) {
+        if (_payload->HasExpected()) _payload->AddError(position, 430);
+        const MessageContext context =
+            SegmentHelper::BuildContext(text, _lastGs, &separators, position, _model);
+        _payload->StartParsing(context);
+        messageId = context.GetId();
     }
     ++_segmentCounter;
     const ParseMatch match = _payload->Parse(position, text, tag, separators);
@@ -215,6 +218,12 @@ void X12Reader::ReadOne(int32_t position, std::string_view text) {
     }
     if (EqualsIgnoringAsciiCase(tag, "SE")) _payload->DropExpected();
     if (EqualsIgnoringAsciiCase(tag, "GS")) _lastGs.emplace(text);
+    const FSet& map = *_payload->Format;
+    const std::optional<std::string_view> parentLoopId = map.GetParentLoopId(match.Ordinal);
+    if (_jsonWriter) _jsonWriter->WriteX12(text, match.Ordinal, map, parentLoopId, messageId);
+    if (_validator && _validator->Options.SnipLevel > 1) {
+        _validator->Aborted = _validator->ValidateSegments(text, match.Ordinal, map, messageId);
+    }
 }
 
 void X12Reader::Flush() {
