@@ -1,0 +1,428 @@
+#include "pipeline/base_writer.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <cstring>
+
+#include "model/exceptions.h"
+#include "pipeline/writer_helpers.h"
+
+namespace x12 {
+
+namespace {
+
+// Kinds of value that must not hold a separator, since X12 has no way to escape one.
+constexpr uint8_t AnyValue = 1;        // segment terminator, element separator
+constexpr uint8_t ComponentValue = 2;  // component separator
+constexpr uint8_t RepeatedValue = 4;   // repetition separator
+
+bool IsFreeName(std::string_view key) {
+    return key == "Model" || key == "SegmentDelimiter" || key == "DataElementDelimiter";
+}
+
+// Counts UTF-16 code units, as tag lengths are measured.
+size_t Utf16Length(std::string_view text) {
+    size_t length = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) length += c >= 0xF0 ? 2 : 1;
+    }
+    return length;
+}
+
+}  // namespace
+
+// Forwards the parser's events to the writer; failures are raised as exceptions, which the
+// parser turns into its sticky failed state.
+struct BaseWriter::Handler {
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+
+    explicit Handler(BaseWriter* writer) : w(writer) {}
+    BaseWriter* w;
+
+    using ec_t = boost::json::error_code;
+    using sv_t = boost::json::string_view;
+
+    bool on_document_begin(ec_t&) { return true; }
+    bool on_document_end(ec_t&) { return true; }
+    bool on_object_begin(ec_t&) {
+        w->OnObjectBegin();
+        return true;
+    }
+    bool on_object_end(std::size_t, ec_t&) {
+        w->OnObjectEnd();
+        return true;
+    }
+    bool on_array_begin(ec_t&) {
+        w->OnArrayBegin();
+        return true;
+    }
+    bool on_array_end(std::size_t, ec_t&) {
+        w->OnArrayEnd();
+        return true;
+    }
+    bool on_key_part(sv_t s, std::size_t, ec_t&) {
+        w->_keyPart.append(s.data(), s.size());
+        return true;
+    }
+    bool on_key(sv_t s, std::size_t, ec_t&) {
+        if (w->_keyPart.empty()) {
+            w->OnKey({s.data(), s.size()});
+        } else {
+            w->_keyPart.append(s.data(), s.size());
+            w->OnKey(w->_keyPart);
+            w->_keyPart.clear();
+        }
+        return true;
+    }
+    bool on_string_part(sv_t s, std::size_t, ec_t&) {
+        if (w->_value == ValueKind::None) w->OnStringBegin();
+        w->OnStringPart({s.data(), s.size()});
+        return true;
+    }
+    bool on_string(sv_t s, std::size_t, ec_t&) {
+        if (w->_value == ValueKind::None) w->OnStringBegin();
+        w->OnStringPart({s.data(), s.size()});
+        w->OnStringEnd();
+        return true;
+    }
+    bool on_number_part(sv_t, ec_t&) { return true; }
+    bool on_int64(int64_t, sv_t, ec_t&) { return true; }
+    bool on_uint64(uint64_t, sv_t, ec_t&) { return true; }
+    bool on_double(double, sv_t, ec_t&) { return true; }
+    bool on_bool(bool, ec_t&) { return true; }
+    bool on_null(ec_t&) { return true; }
+    bool on_comment_part(sv_t, ec_t&) { return true; }
+    bool on_comment(sv_t, ec_t&) { return true; }
+};
+
+struct BaseWriter::Reader {
+    Reader(const boost::json::parse_options& options, BaseWriter* writer)
+        : parser(options, writer) {}
+    boost::json::basic_parser<Handler> parser;
+};
+
+std::string_view TrimStart(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
+    int32_t at = 0;
+    while (at < length) {
+        int32_t next = at;
+        UChar32 c = bytes[next];
+        if (c < 0x80) {
+            ++next;
+        } else {
+            U8_NEXT(bytes, next, length, c);
+        }
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        at = next;
+    }
+    return text.substr(static_cast<size_t>(at));
+}
+
+BaseWriter::BaseWriter(std::string_view ediStream, std::optional<Separators> separators)
+    : _json(ediStream) {
+    if (ediStream.data() == nullptr) throw ArgumentNullException("ediStream");
+    ReadStreamWithBomCheck();
+    boost::json::parse_options options;
+    options.max_depth = 64;
+    _reader = std::make_unique<Reader>(options, this);
+    if (separators) UseSeparators(*separators);
+}
+
+BaseWriter::~BaseWriter() = default;
+
+void BaseWriter::UseSeparators(const Separators& separators) {
+    _separators = separators;
+    _elementSeparator = ToUtf8(separators.DataElement);
+    _terminator = separators.Segment ? ToUtf8(*separators.Segment) : std::string();
+    _componentSeparator =
+        separators.ComponentDataElement ? ToUtf8(*separators.ComponentDataElement) : std::string();
+    _repetitionSeparator = separators.RepetitionDataElement
+                               ? ToUtf8(*separators.RepetitionDataElement)
+                               : std::string();
+    _forbiddenBytes.fill(0);
+    _wideSeparators = false;
+    auto mark = [this](const std::string& separator, uint8_t kind) {
+        if (separator.size() == 1) {
+            _forbiddenBytes[static_cast<uint8_t>(separator[0])] |= kind;
+        } else if (!separator.empty()) {
+            _wideSeparators = true;
+        }
+    };
+    mark(_elementSeparator, AnyValue);
+    mark(_terminator, AnyValue);
+    mark(_componentSeparator, ComponentValue);
+    mark(_repetitionSeparator, RepeatedValue);
+}
+
+JsonException BaseWriter::ReaderError(std::string_view message, size_t offset) const {
+    return JsonException("Invalid JSON - " + std::string(message) + " at offset " +
+                         std::to_string(_bomLength + offset));
+}
+
+void BaseWriter::ReadStreamWithBomCheck() {
+    if (_json.starts_with("\xEF\xBB\xBF")) {
+        _json.remove_prefix(3);
+        _bomLength = 3;
+    }
+}
+
+bool BaseWriter::Write() {
+    if (!_separators.Segment) throw ArgumentNullException("Separators.Segment");
+    _segment.clear();
+    _text = &_segment;
+    _toEnd = false;
+    _segmentStart = 0;
+    return ReadStream(true);
+}
+
+std::string BaseWriter::WriteToEnd(std::string_view suffix) {
+    if (!_separators.Segment) throw ArgumentNullException("Separators.Segment");
+    std::string text;
+    // X12 is far shorter than the JSON that names its every element.
+    text.reserve(_json.size() / 3);
+    struct Restore {
+        BaseWriter* w;
+        ~Restore() {
+            w->_text = &w->_segment;
+            w->_toEnd = false;
+        }
+    } restore{this};
+    _text = &text;
+    _toEnd = true;
+    _suffix = suffix;
+    _segmentStart = 0;
+    ReadStream(false);
+    return text;
+}
+
+// Feeds the parser the caller's bytes in place. A Write feeds slices that end at the next '}',
+// so that the parser pauses right after the brace that may close a segment.
+bool BaseWriter::ReadStream(bool untilSegment) {
+    if (_failure) std::rethrow_exception(_failure);
+    if (_ended) return false;
+    try {
+        auto& parser = _reader->parser;
+        boost::json::error_code ec;
+        while (true) {
+            if (parser.done()) {
+                CheckTrailingText();
+                _ended = true;
+                return false;
+            }
+            const char* data = _json.data() + _consumed;
+            size_t available = _json.size() - _consumed;
+            if (available == 0) {
+                parser.write_some(false, data, 0, ec);
+                if (ec) throw ReaderError(ec.message(), _consumed);
+                continue;
+            }
+            size_t slice = available;
+            if (untilSegment) {
+                const void* brace = std::memchr(data, '}', available);
+                if (brace != nullptr) slice = static_cast<const char*>(brace) - data + 1;
+            }
+            size_t read = parser.write_some(true, data, slice, ec);
+            if (ec) throw ReaderError(ec.message(), _consumed + read);
+            _consumed += read;
+            if (_segmentReady) {
+                _segmentReady = false;
+                return true;
+            }
+        }
+    } catch (...) {
+        _failure = std::current_exception();
+        throw;
+    }
+}
+
+void BaseWriter::CheckTrailingText() const {
+    for (size_t i = _consumed; i < _json.size(); ++i) {
+        char c = _json[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            throw ReaderError("text after the end of the JSON value", i);
+        }
+    }
+}
+
+void BaseWriter::OnObjectBegin() {
+    int32_t depth = _depth++;
+    if (!_hasTag) return;
+    if (_segmentDepth == 0 || _segmentDepth == depth) {
+        BeginSegment(depth);
+    } else if (_segmentDepth < depth) {
+        if (_compositeDepth > 0 && _compositeDepth == depth) {
+            AppendRepetition();
+            _separatorWritten = true;
+        }
+        _compositeDepth = depth;
+    }
+}
+
+void BaseWriter::OnObjectEnd() {
+    int32_t depth = --_depth;
+    if (_segmentDepth == 0) return;
+    if (depth == _segmentDepth) {
+        CompleteSegment();
+    } else if (depth == _compositeDepth) {
+        _positions[depth + 1] = 0;
+    }
+}
+
+void BaseWriter::OnArrayBegin() {
+    int32_t depth = _depth++;
+    if (_segmentDepth > 0 && depth > _segmentDepth) ++_innerArrays;
+}
+
+void BaseWriter::OnArrayEnd() {
+    int32_t depth = --_depth;
+    if (_segmentDepth > 0 && depth > _segmentDepth) --_innerArrays;
+}
+
+void BaseWriter::OnKey(std::string_view key) {
+    int32_t depth = _depth;
+    _lastKey.assign(key);
+    if (_segmentDepth > 0 && depth > _segmentDepth) {
+        if (depth == _segmentDepth + 1) {
+            _text->append(_elementSeparator);
+            _separatorWritten = true;
+        }
+        if (depth <= _compositeDepth) _compositeDepth = 0;
+        int32_t position = WriterHelpers::GetElementPosition(key);
+        int32_t previous = _positions[depth];
+        _positions[depth] = position;
+        int64_t gap = int64_t{position} - previous - 1;
+        if (position > MaxPosition || gap >= MaxPosition) {
+            throw JsonException("Invalid element " + _lastKey + ": positions above " +
+                                std::to_string(MaxPosition) + " are not written");
+        }
+        if (gap > 0) {
+            if (_compositeDepth == 0) {
+                AppendRun(_elementSeparator, gap);
+            } else {
+                if (!_separators.ComponentDataElement) {
+                    throw JsonException("Invalid component separator");
+                }
+                AppendRun(_componentSeparator, gap);
+            }
+        }
+    } else {
+        std::string_view tag = WriterHelpers::GetSegmentTag(key);
+        _hasTag = !tag.empty() && Utf16Length(tag) <= 3;
+        if (_hasTag) _pendingTag.assign(tag);
+        _segmentDepth = 0;
+        _compositeDepth = 0;
+    }
+}
+
+void BaseWriter::OnStringBegin() {
+    if (_segmentDepth > 0 && _depth > _segmentDepth) {
+        if (!_separatorWritten) {
+            if (_compositeDepth == 0) {
+                AppendRepetition();
+            } else {
+                AppendComponent();
+            }
+        }
+        _separatorWritten = false;
+        _valueStart = _text->size();
+        _value = ValueKind::Segment;
+        return;
+    }
+    if (!_lastKey.empty() && !IsFreeName(_lastKey)) {
+        throw JsonException("Invalid JSON - property name " + _lastKey + " was not expected");
+    }
+    _value = ValueKind::Ignored;
+}
+
+void BaseWriter::OnStringPart(std::string_view part) {
+    if (_value == ValueKind::Segment) _text->append(part);
+}
+
+void BaseWriter::OnStringEnd() {
+    if (_value == ValueKind::Segment) {
+        uint8_t kinds = AnyValue;
+        if (_compositeDepth > 0) kinds |= ComponentValue;
+        if (_innerArrays > 0) kinds |= RepeatedValue;
+        std::string_view value(_text->data() + _valueStart, _text->size() - _valueStart);
+        if (HoldsSeparator(value, kinds)) {
+            throw JsonException("Invalid JSON - the value of " + _lastKey +
+                                " holds a separator, which X12 cannot escape");
+        }
+        CheckLength();
+    }
+    _value = ValueKind::None;
+}
+
+void BaseWriter::BeginSegment(int32_t depth) {
+    if (HoldsSeparator(_pendingTag, AnyValue)) {
+        throw JsonException("Invalid JSON - the segment tag " + _pendingTag +
+                            " holds a separator, which X12 cannot escape");
+    }
+    _segmentDepth = depth;
+    _text->append(_pendingTag);
+}
+
+void BaseWriter::CompleteSegment() {
+    _text->append(_terminator);
+    _positions.fill(0);
+    if (_toEnd) {
+        std::string_view segment(_text->data() + _segmentStart, _text->size() - _segmentStart);
+        size_t blank = segment.size() - TrimStart(segment).size();
+        if (blank > 0) _text->erase(_segmentStart, blank);
+        _text->append(_suffix);
+        CheckLength();
+        _segmentStart = _text->size();
+    } else {
+        CheckLength();
+        _segmentReady = true;
+    }
+}
+
+void BaseWriter::AppendRepetition() {
+    if (!_separators.RepetitionDataElement) throw JsonException("Invalid repetition separator");
+    _text->append(_repetitionSeparator);
+}
+
+void BaseWriter::AppendComponent() {
+    if (!_separators.ComponentDataElement) throw JsonException("Invalid component separator");
+    _text->append(_componentSeparator);
+}
+
+void BaseWriter::AppendRun(const std::string& separator, int64_t count) {
+    if (_text->size() + separator.size() * static_cast<size_t>(count) > MaxTextLength) {
+        ThrowTooLong();
+    }
+    if (separator.size() == 1) {
+        _text->append(static_cast<size_t>(count), separator[0]);
+    } else {
+        for (int64_t i = 0; i < count; ++i) _text->append(separator);
+    }
+}
+
+bool BaseWriter::HoldsSeparator(std::string_view text, uint8_t kinds) const {
+    for (unsigned char c : text) {
+        if (_forbiddenBytes[c] & kinds) return true;
+    }
+    if (!_wideSeparators) return false;
+    auto holds = [&](const std::string& separator, uint8_t kind) {
+        return (kinds & kind) && separator.size() > 1 && text.find(separator) != text.npos;
+    };
+    return holds(_elementSeparator, AnyValue) || holds(_terminator, AnyValue) ||
+           holds(_componentSeparator, ComponentValue) || holds(_repetitionSeparator, RepeatedValue);
+}
+
+void BaseWriter::CheckLength() const {
+    if (_text->size() > MaxTextLength) ThrowTooLong();
+}
+
+void BaseWriter::ThrowTooLong() {
+    throw X12Exception("The X12 text is longer than " + std::to_string(MaxTextLength) + " bytes");
+}
+
+}  // namespace x12

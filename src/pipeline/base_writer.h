@@ -1,0 +1,124 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/exceptions.h"
+#include "pipeline/separators.h"
+
+namespace x12 {
+
+// The text without the Unicode white space at its front.
+std::string_view TrimStart(std::string_view text);
+
+// Turns parsed-data JSON into X12 text one segment at a time, in one forward pass over the
+// caller's bytes, which are read in place and must outlive the writer. The JSON parser's own
+// saved state carries the position from one Write to the next, so memory stays bounded by one
+// segment whatever the size of the input.
+class BaseWriter {
+  public:
+    virtual ~BaseWriter();
+    BaseWriter(const BaseWriter&) = delete;
+    BaseWriter& operator=(const BaseWriter&) = delete;
+
+    // Produces the next segment into SegmentText(); false once the JSON holds no further one.
+    bool Write();
+    // The whole text of the segment produced by the last Write that returned true.
+    const std::string& SegmentText() const { return _segment; }
+    // The text of all remaining segments, each with leading white space removed and followed
+    // by the suffix.
+    std::string WriteToEnd(std::string_view suffix);
+
+    const Separators& GetSeparators() const { return _separators; }
+
+    // X12 text beyond this many bytes cannot be handed across the 32-bit interface.
+    static constexpr size_t MaxTextLength = INT32_MAX;
+    // Element and component positions above this, and runs of this many empty elements, are
+    // refused: X12 numbers positions with two digits, and a huge gap would only flood the
+    // output with separators.
+    static constexpr int32_t MaxPosition = 999;
+
+  protected:
+    // Without separators, the derived writer must call UseSeparators(ReadSeparators()).
+    BaseWriter(std::string_view ediStream, std::optional<Separators> separators);
+
+    // Reads the separators from the head of the JSON.
+    virtual Separators ReadSeparators() const = 0;
+    void UseSeparators(const Separators& separators);
+    // The JSON input without its byte-order mark.
+    std::string_view Json() const { return _json; }
+    // A failure of the JSON reader at an offset into Json().
+    JsonException ReaderError(std::string_view message, size_t offset) const;
+
+  private:
+    struct Handler;
+    struct Reader;
+
+    enum class ValueKind : uint8_t { None, Segment, Ignored };
+
+    void ReadStreamWithBomCheck();
+    bool ReadStream(bool untilSegment);
+    void CheckTrailingText() const;
+
+    void OnObjectBegin();
+    void OnObjectEnd();
+    void OnArrayBegin();
+    void OnArrayEnd();
+    void OnKey(std::string_view key);
+    void OnStringBegin();
+    void OnStringPart(std::string_view part);
+    void OnStringEnd();
+
+    void BeginSegment(int32_t depth);
+    void CompleteSegment();
+    void AppendRepetition();
+    void AppendComponent();
+    void AppendRun(const std::string& separator, int64_t count);
+    bool HoldsSeparator(std::string_view text, uint8_t kinds) const;
+    void CheckLength() const;
+    [[noreturn]] static void ThrowTooLong();
+
+    std::string_view _json;
+    size_t _bomLength = 0;
+    size_t _consumed = 0;
+    std::unique_ptr<Reader> _reader;
+    bool _ended = false;
+    std::exception_ptr _failure;
+
+    Separators _separators;
+    // The separators as UTF-8, and per byte which kinds of value must not hold it.
+    std::string _elementSeparator;
+    std::string _terminator;
+    std::string _componentSeparator;
+    std::string _repetitionSeparator;
+    std::array<uint8_t, 256> _forbiddenBytes{};
+    bool _wideSeparators = false;
+
+    // Where segment text goes: the segment of a Write, or the whole text of WriteToEnd.
+    std::string _segment;
+    std::string* _text = &_segment;
+    size_t _segmentStart = 0;
+    std::string_view _suffix;
+    bool _toEnd = false;
+    bool _segmentReady = false;
+
+    int32_t _depth = 0;
+    std::string _pendingTag;
+    bool _hasTag = false;
+    int32_t _segmentDepth = 0;
+    int32_t _compositeDepth = 0;
+    bool _separatorWritten = false;
+    int32_t _innerArrays = 0;
+    std::string _lastKey;
+    std::string _keyPart;
+    ValueKind _value = ValueKind::None;
+    size_t _valueStart = 0;
+    std::array<int32_t, 72> _positions{};
+};
+
+}  // namespace x12

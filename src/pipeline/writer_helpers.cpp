@@ -1,0 +1,55 @@
+#include "pipeline/writer_helpers.h"
+
+#include <string>
+
+#include "model/exceptions.h"
+
+namespace x12 {
+
+namespace {
+
+// The white space that host number parsing allows around an integer.
+bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool TryParseInt32(std::string_view text, int32_t& value) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsNumberSpace(text[begin])) ++begin;
+    while (end > begin && IsNumberSpace(text[end - 1])) --end;
+    bool negative = false;
+    if (begin < end && (text[begin] == '+' || text[begin] == '-')) {
+        negative = text[begin] == '-';
+        ++begin;
+    }
+    if (begin == end) return false;
+    int64_t magnitude = 0;
+    for (size_t i = begin; i < end; ++i) {
+        char c = text[i];
+        if (c < '0' || c > '9') return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > int64_t{INT32_MAX} + 1) return false;
+    }
+    if (!negative && magnitude > INT32_MAX) return false;
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+}  // namespace
+
+int32_t WriterHelpers::GetElementPosition(std::string_view name) {
+    size_t underscore = name.find('_');
+    int32_t position = 0;
+    if (underscore == std::string_view::npos || underscore == 0 || underscore + 1 == name.size() ||
+        !TryParseInt32(name.substr(underscore + 1), position)) {
+        throw JsonException("Invalid element " + std::string(name));
+    }
+    return position;
+}
+
+std::string_view WriterHelpers::GetSegmentTag(std::string_view name) {
+    size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos || underscore == 0) return name;
+    return name.substr(0, underscore);
+}
+
+}  // namespace x12
