@@ -4,7 +4,7 @@
 using namespace x12::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    RegisterFixtureMaps();
+    InstallFixtureMaps();
     return 0;
 }
 

@@ -28,7 +28,7 @@ void FetchResult(int32_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    RegisterFixtureMaps();
+    InstallFixtureMaps();
     return 0;
 }
 

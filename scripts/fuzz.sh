@@ -19,7 +19,7 @@ for source in "$root"/fuzz/*_fuzz.cpp; do
   name=$(basename "$source" _fuzz.cpp)
   if [ $# -eq 0 ] || [[ " $* " == *" $name "* ]]; then targets+=("$name"); fi
 done
-cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}"
+cmake --build "$build" -j "${FUZZ_JOBS:-8}" --target "${targets[@]/%/_fuzz}" json_seeds
 
 run="$build/fuzz-run"
 rm -rf "$run"
@@ -36,6 +36,11 @@ seeds_of() {
       map) head -c 65536 "$file" | grep -aq '"Terms"' && cp "$file" "$dir/" ;;
     esac || true
   done
+  # The build target also starts from what parse makes of the X12 seeds.
+  if [ "$name" = build ]; then
+    seeds_of parse > /dev/null
+    "$build/fuzz/json_seeds" "$dir" "$run/seeds-parse"/* > "$run/json_seeds.log" 2>&1 || true
+  fi
   echo "$dir"
 }
 

@@ -3,8 +3,12 @@
 #include <boost/json/parser.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <vector>
+
+#include "pipeline/library_state.h"
 
 namespace x12::fuzz {
 
@@ -30,14 +34,47 @@ int32_t Length(std::string_view text) {
     return static_cast<int32_t>(text.size());
 }
 
-void RegisterFixtureMaps() { RegisterMaps(X12B_FUZZ_DATA, "850-004010.json"); }
+void MemoryModelClient::Serve(std::string key, const std::string* bytes) {
+    _maps[std::move(key)] = bytes;
+}
 
-void RegisterMaps(const std::string& location, const std::string& name) {
-    std::string config = R"({"default":"","maps":{"850:004010":{"type":1,"name":")" + name +
-                         R"(","location":")" + location + R"("}}})";
-    // Not fatal: until maps can be registered the targets still drive what stands.
-    if (int32_t code = set_map(Bytes(config), Length(config)); code != X12B_OK)
-        std::fprintf(stderr, "set_map answered %d for the fixture maps\n", code);
+std::optional<std::string> MemoryModelClient::GetFormat(std::string_view, std::string_view,
+                                                        std::string_view version,
+                                                        std::string_view message,
+                                                        std::string_view) const {
+    std::string key(message);
+    key.append(":").append(version);
+    auto found = _maps.find(key);
+    if (found == _maps.end()) return std::nullopt;
+    return *found->second;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("missing fixture " + path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+const std::map<std::string, std::string>& FixtureMaps() {
+    static const std::map<std::string, std::string> maps = [] {
+        std::map<std::string, std::string> read;
+        // The fixture maps are named after their key, with an underscore for the colon.
+        for (const char* key : {"850:004010", "837:005010X222A1"}) {
+            std::string name(key);
+            name[name.find(':')] = '_';
+            read[key] = ReadFile(X12B_TEST_DATA "/maps/" + name + ".json");
+        }
+        return read;
+    }();
+    return maps;
+}
+
+void Install(std::shared_ptr<const IModelClient> client) { State().modelsMap.store(client); }
+
+void InstallFixtureMaps() {
+    auto client = std::make_shared<MemoryModelClient>();
+    for (const auto& [key, bytes] : FixtureMaps()) client->Serve(key, &bytes);
+    Install(client);
 }
 
 void Fail(const std::string& what) {

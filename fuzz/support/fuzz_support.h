@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "answer_codes.h"
+#include "model/model_client.h"
 
 namespace x12::fuzz {
 
@@ -23,10 +26,28 @@ FuzzCase SplitCase(const uint8_t* data, size_t size);
 const uint8_t* Bytes(std::string_view text);
 int32_t Length(std::string_view text);
 
-// Registers a map configuration that serves the fixture's transaction set from the given file.
-void RegisterMaps(const std::string& location, const std::string& name);
-// Registers the fixture maps that the fuzz targets parse with.
-void RegisterFixtureMaps();
+// Serves map bytes from memory by transaction set and version, as "850:004010". The targets
+// install it in place of a registered map configuration: set_map has its own target, and maps
+// served from memory keep every run off the disk.
+class MemoryModelClient final : public IModelClient {
+  public:
+    // The map of the key; the bytes must outlive the client.
+    void Serve(std::string key, const std::string* bytes);
+    std::optional<std::string> GetFormat(std::string_view format, std::string_view agency,
+                                         std::string_view version, std::string_view message,
+                                         std::string_view model) const override;
+
+  private:
+    std::map<std::string, const std::string*, std::less<>> _maps;
+};
+
+// The fixture maps of the tests, read once.
+const std::map<std::string, std::string>& FixtureMaps();
+// Makes the given client the library's current model client.
+void Install(std::shared_ptr<const IModelClient> client);
+// Installs a client that serves every fixture map.
+void InstallFixtureMaps();
+std::string ReadFile(const std::string& path);
 
 [[noreturn]] void Fail(const std::string& what);
 

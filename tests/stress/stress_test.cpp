@@ -68,14 +68,19 @@ Answer Build(const std::string& json) {
 class Stress : public ::testing::Test {
   protected:
     void SetUp() override {
-        fs::path data = fs::path(X12B_TEST_DATA) / "robust";
-        _mapConfig = R"({"maps":{"850:004010":{"type":1,"name":"850-004010.json","location":")" +
-                     data.string() + R"("}}})";
-        std::string x12 = ReadFile(data / "850.x12");
-        ASSERT_FALSE(x12.empty());
-        _inputs = {x12,
-                   // unrecognised segment and bad header: the parse-error and failure paths log
-                   std::string(x12).insert(x12.find("CTT"), "ZZZ*1~\n"), "not an interchange"};
+        fs::path data(X12B_TEST_DATA);
+        _mapConfig = ReadFile(data / "config" / "map_config.json");
+        const std::string_view placeholder = "@MAPS_DIR@";
+        for (size_t at; (at = _mapConfig.find(placeholder)) != std::string::npos;)
+            _mapConfig.replace(at, placeholder.size(), (data / "maps").string());
+        for (const auto& entry : fs::directory_iterator(data / "x12"))
+            _inputs.push_back(ReadFile(entry.path()));
+        ASSERT_FALSE(_inputs.empty());
+        // An unrecognised segment and a missing header: the parse-error and failure paths log.
+        std::string broken = _inputs.front();
+        broken.insert(broken.find("~") + 1, "ZZZ*1~");
+        _inputs.push_back(broken);
+        _inputs.push_back("not an interchange");
         fs::path corpus(X12B_CORPUS_DIR);
         if (fs::is_directory(corpus))
             for (const auto& entry : fs::directory_iterator(corpus))
