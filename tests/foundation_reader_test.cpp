@@ -271,3 +271,31 @@ TEST(ReaderModes, ResultsNeedTheirFlags) {
     auto jsonOnly = Open(input, OperationMode::Json);
     EXPECT_THROW(jsonOnly->GetErrors(), X12Exception);
 }
+
+TEST(ReaderFailures, RecordedOnceAndReadingStops) {
+    const std::string isa = Isa();
+    struct Case {
+        std::string body;
+        int32_t code;
+        int32_t index;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        // A segment without any data element separator has no tag.
+        {"~ZZ*1~~NOSEP~ZZ*2~", 431, 3, "Unrecognized segment"},
+        // Without a model client the first transaction set cannot be loaded.
+        {"~GS*PO*S*R*20210101*1200*1*X*004010~ST*850*0001*004010~ZZ*2~", 501, 3, "_modelClient"},
+    };
+    for (const Case& c : cases) {
+        auto reader = Open(isa + c.body);
+        while (reader->Read()) {
+        }
+        const std::vector<ErrorSet>& errors = reader->Payload().Errors;
+        ASSERT_FALSE(errors.empty());
+        const ErrorSet& last = errors.back();
+        EXPECT_EQ(last.Code, c.code) << c.body;
+        EXPECT_EQ(last.Index, c.index) << c.body;
+        EXPECT_NE(last.Message.value_or("").find(c.message), std::string::npos) << *last.Message;
+        for (const ErrorSet& error : errors) EXPECT_LE(error.Index, c.index);
+    }
+}
