@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "pipeline/json_writer.h"
 #include "pipeline/parse_config.h"
 #include "pipeline/separators.h"
+#include "pipeline/split_units.h"
 
 namespace x12 {
 
@@ -27,14 +29,23 @@ class JWriter {
     void End();
     // Forgets the split unit finished by the last segment.
     void ClearUnit();
-    // The current piece of output: after End, the whole remaining parsed-data JSON.
+    // The current piece of output: the unit finished by the last segment during a split; after
+    // End, the whole remaining parsed-data JSON.
     std::string_view GetJson() const;
+
+    // Split units (jwriter_split.cpp).
+    void StartSplit(int32_t level);
+    void EndSplit();
+    std::string_view JoinJson();
+    // After End: a unit that the end of input finished is still to be handed out before the
+    // final output.
+    bool HoldsLastUnit() const;
 
   private:
     x12::Separators _separators;
-    std::optional<Splitter> _split;
-    std::string _output;
-    bool _ended = false;
+    ByteBuffer _output;
+    JsonWriter _writer{&_output};
+    SplitUnits _units;
 };
 
 }  // namespace x12

@@ -21,6 +21,8 @@ struct LibraryState {
     std::atomic<std::shared_ptr<const IModelClient>> modelsMap;
     // The split in progress and the merge in progress.
     std::shared_ptr<X12Reader> x12Reader;
+    // Set when the last step of that split failed: it answers 501 until replaced or dropped.
+    bool splitFlushFailed = false;
     std::shared_ptr<X12Writer> x12Writer;
     // The one pending result shared by split and merge.
     std::optional<std::string> result;

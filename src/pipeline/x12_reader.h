@@ -37,6 +37,7 @@ class X12Reader : public BaseReader {
     ParseSet& Payload() { return *_payload; }
     OperationMode Mode() const { return _mode; }
     X12Validator* Validator() { return _validator.get(); }
+    JWriter* JsonWriter() { return _jsonWriter.get(); }
 
   private:
     void Init(OperationMode mode, const std::optional<ReadOptions>& options);
