@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +14,7 @@ namespace x12 {
 
 class X12Reader;
 class X12Writer;
+class LogWriter;
 
 // Process-wide state kept between calls. The lock is recursive because exports that hold it may
 // log, and logging takes it too.
@@ -26,6 +29,10 @@ struct LibraryState {
     std::shared_ptr<X12Writer> x12Writer;
     // The one pending result shared by split and merge.
     std::optional<std::string> result;
+    // The open log file and its path; the level is read without the lock.
+    std::shared_ptr<LogWriter> logWriter;
+    std::optional<std::string> logPath;
+    std::atomic<int32_t> logLevel{std::numeric_limits<int32_t>::max()};
 };
 
 LibraryState& State();

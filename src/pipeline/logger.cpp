@@ -1,8 +1,202 @@
 #include "pipeline/logger.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "model/exceptions.h"
+#include "pipeline/library_state.h"
+
 namespace x12 {
 
-void Log(int32_t, std::string_view) noexcept {}
-void Trace(std::string_view) noexcept {}
+namespace {
+
+constexpr int32_t LevelOff = std::numeric_limits<int32_t>::max();
+constexpr UChar32 Replacement = 0xFFFD;
+
+void AppendCodePoint(std::string& out, UChar32 c) {
+    char bytes[U8_MAX_LENGTH];
+    int32_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    out.append(bytes, static_cast<size_t>(length));
+}
+
+// Calls visit for every code point of the UTF-8 text; an invalid sequence gives U+FFFD.
+template <class Visit>
+void ForEachCodePoint(std::string_view text, Visit&& visit) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        visit(c < 0 ? Replacement : c);
+    }
+}
+
+std::string DecodePath(std::string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    ForEachCodePoint(path, [&](UChar32 c) { AppendCodePoint(out, c); });
+    return out;
+}
+
+// Messages may carry text from the input: control characters and line breaks are escaped so
+// that one message always stays on one line, and invalid UTF-8 is replaced.
+std::string OneLine(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    ForEachCodePoint(message, [&](UChar32 c) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
+            out += escape;
+        } else {
+            AppendCodePoint(out, c);
+        }
+    });
+    return out;
+}
+
+// The current UTC time in ISO 8601 form with seven fractional digits.
+std::string LogTime() {
+    using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
+    const auto now = std::chrono::floor<Ticks>(std::chrono::system_clock::now());
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(now);
+    const std::time_t time = std::chrono::system_clock::to_time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%07lldZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<long long>((now - seconds).count()));
+    return text;
+}
+
+std::string PlainLine(std::string_view text) {
+    return "[" + LogTime() + "] " + std::string(text) + "\n";
+}
+
+std::string ErrnoText() { return std::error_code(errno, std::generic_category()).message(); }
+
+void WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw X12Exception("Could not write the log: " + ErrnoText());
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+}
+
+}  // namespace
+
+LogWriter::LogWriter(const std::string& path)
+    : _fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
+    if (_fd < 0) throw X12Exception("Could not open the log file '" + path + "': " + ErrnoText());
+    struct stat status {};
+    try {
+        if (::fstat(_fd, &status) != 0)
+            throw X12Exception("Could not open the log file '" + path + "': " + ErrnoText());
+        if (status.st_size == 0) WriteAll(_fd, "\xEF\xBB\xBF");
+    } catch (...) {
+        ::close(_fd);
+        throw;
+    }
+}
+
+LogWriter::~LogWriter() { ::close(_fd); }
+
+void LogWriter::WriteLine(std::string_view line) { WriteAll(_fd, line); }
+
+void Log(int32_t level, std::string_view message) noexcept {
+    LibraryState& state = State();
+    if (level < state.logLevel.load(std::memory_order_relaxed)) return;
+    try {
+        std::lock_guard lock(state.lock);
+        if (state.logWriter) {
+            state.logWriter->WriteLine(
+                PlainLine("[" + std::to_string(level) + "] " + OneLine(message)));
+        }
+    } catch (...) {
+        // Logging never fails its caller.
+    }
+}
+
+void Trace(std::string_view message) noexcept {
+    if (State().logLevel.load(std::memory_order_relaxed) > 1) return;
+    try {
+        WriteStreamLine(STDERR_FILENO, OneLine(message));
+    } catch (...) {
+        // Tracing never fails its caller.
+    }
+}
+
+void WriteStreamLine(int fd, std::string_view text) noexcept {
+    try {
+        std::string line(text);
+        line += '\n';
+        WriteAll(fd, line);
+    } catch (...) {
+        // A closed or full standard stream is no failure of the caller.
+    }
+}
+
+void OpenLog(std::string_view path, int32_t level) {
+    const std::string decoded = DecodePath(path);
+    if (decoded.find('\0') != std::string::npos) {
+        throw X12Exception("The log file path contains a null character.");
+    }
+    const std::filesystem::path directory = std::filesystem::path(decoded).parent_path();
+    if (!directory.empty()) std::filesystem::create_directories(directory);
+
+    LibraryState& state = State();
+    std::lock_guard lock(state.lock);
+    state.logWriter.reset();
+    state.logPath = decoded;
+    try {
+        state.logWriter = std::make_shared<LogWriter>(decoded);
+    } catch (...) {
+        state.logPath.reset();
+        throw;
+    }
+    state.logLevel.store(level, std::memory_order_relaxed);
+    state.logWriter->WriteLine(PlainLine("logger initialized"));
+}
+
+void CloseLog(bool closingLine) noexcept {
+    LibraryState& state = State();
+    try {
+        std::lock_guard lock(state.lock);
+        if (closingLine && state.logWriter) {
+            try {
+                state.logWriter->WriteLine(PlainLine("logger shutdown"));
+            } catch (...) {
+                // The file is closed all the same.
+            }
+        }
+        state.logWriter.reset();
+        state.logPath.reset();
+        state.logLevel.store(LevelOff, std::memory_order_relaxed);
+    } catch (...) {
+        // Only the lock can fail here, and then nothing was changed.
+    }
+}
 
 }  // namespace x12

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace x12 {
@@ -9,5 +10,30 @@ namespace x12 {
 void Log(int32_t level, std::string_view message) noexcept;
 // Echoes the bare message to standard error when the log level is 1 or lower.
 void Trace(std::string_view message) noexcept;
+
+// Opens the log file at the UTF-8 path and sets the level, closing any open one first (without
+// a closing line), then writes the opening line. Failures are raised; when the directory cannot
+// be created nothing has changed.
+void OpenLog(std::string_view path, int32_t level);
+// Closes the log file, with the closing line when asked, and turns logging off.
+void CloseLog(bool closingLine) noexcept;
+
+// Writes text and a line feed to a standard stream in one write, so that lines come whole.
+void WriteStreamLine(int fd, std::string_view text) noexcept;
+
+// The open log file: appends whole lines, each one written through at once.
+class LogWriter {
+  public:
+    // Opens for appending, creating the file when absent; an empty file gets the byte-order mark.
+    explicit LogWriter(const std::string& path);
+    ~LogWriter();
+    LogWriter(const LogWriter&) = delete;
+    LogWriter& operator=(const LogWriter&) = delete;
+
+    void WriteLine(std::string_view line);
+
+  private:
+    int _fd;
+};
 
 }  // namespace x12
