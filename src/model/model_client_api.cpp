@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "model/exceptions.h"
+#include "model/shared_slot.h"
 #include "pipeline/logger.h"
 
 namespace x12 {
@@ -71,8 +72,8 @@ class HttpClient {
     mutable std::array<std::mutex, CURL_LOCK_DATA_LAST> _locks;
 };
 
-std::atomic<std::shared_ptr<const HttpClient>>& CurrentClient() {
-    static std::atomic<std::shared_ptr<const HttpClient>> client;
+SharedSlot<const HttpClient>& CurrentClient() {
+    static SharedSlot<const HttpClient> client;
     return client;
 }
 

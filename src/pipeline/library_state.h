@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/model_client.h"
+#include "model/shared_slot.h"
 
 namespace x12 {
 
@@ -21,7 +22,7 @@ class LogWriter;
 struct LibraryState {
     std::recursive_mutex lock;
     // The current model client; parse and start_split take one reference and keep it.
-    std::atomic<std::shared_ptr<const IModelClient>> modelsMap;
+    SharedSlot<const IModelClient> modelsMap;
     // The split in progress and the merge in progress.
     std::shared_ptr<X12Reader> x12Reader;
     // Set when the last step of that split failed: it answers 501 until replaced or dropped.
