@@ -3,7 +3,7 @@
 # Fails on any crash, sanitizer report, leak, or input that takes longer than the time-out.
 #   FUZZ_SECONDS  run time of each target (default 60)
 #   BUILD_DIR     build folder (default build-fuzz)
-# Arguments name the targets to run (parse, split, build, set_map, map); default all.
+# Arguments name the targets to run (parse, split, build, set_map, map, map_reader); default all.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -33,7 +33,7 @@ seeds_of() {
     case "$name" in
       parse | split) head -c 8 "$file" | grep -aq 'ISA' && cp "$file" "$dir/" ;;
       build) head -c 4096 "$file" | grep -aq '"SegmentDelimiter"' && cp "$file" "$dir/" ;;
-      map) head -c 65536 "$file" | grep -aq '"Terms"' && cp "$file" "$dir/" ;;
+      map | map_reader) head -c 65536 "$file" | grep -aq '"Terms"' && cp "$file" "$dir/" ;;
     esac || true
   done
   # The build target also starts from what parse makes of the X12 seeds.
@@ -54,21 +54,31 @@ for name in "${targets[@]}"; do
   pids+=($!)
 done
 
+# Replays every kept input once, regression cases and new finds included, and reports the
+# slowest in milliseconds (the fuzzing itself counts whole seconds only).
+replay() {
+  local name=$1 slowest
+  find "$run/$name" "$root/fuzz/corpus/$name" "$run/seeds-$name" -type f 2> /dev/null |
+    xargs -r -n 200 "$build/fuzz/${name}_fuzz" -timeout=5 -rss_limit_mb=2048 \
+      > "$run/$name.replay.log" 2>&1 || return 1
+  slowest=$(sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' "$run/$name.replay.log" | sort -n | tail -1)
+  echo "${slowest:-0}"
+}
+
 failed=0
 passed=0
 for i in "${!targets[@]}"; do
   name=${targets[$i]}
-  if wait "${pids[$i]}"; then
+  if wait "${pids[$i]}" && slowest=$(replay "$name"); then
     status=ok passed=$((passed + 1))
   else
-    status=FAILED failed=$((failed + 1))
+    status=FAILED failed=$((failed + 1)) slowest="?"
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/$name.log")
-  slowest=$(sed -n 's/^stat::slowest_unit_time_sec: *//p' "$run/$name.log")
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$run/$name.log")
-  echo "fuzz $name: $status, ${runs:-?} executions, slowest input ${slowest:-?} s, peak ${rss:-?} MB"
+  echo "fuzz $name: $status, ${runs:-?} executions, slowest input ${slowest} ms, peak ${rss:-?} MB"
   if [ "$status" = FAILED ]; then
-    tail -n 60 "$run/$name.log"
+    tail -n 60 "$run/$name.log" "$run/$name.replay.log" 2> /dev/null
     ls "$run/$name"-* 2> /dev/null | sed 's/^/  faulting input: /'
   fi
 done
