@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWorkers = 4;
-constexpr int kRounds = 60;
+constexpr int kRounds = 150;
 constexpr auto kTimeLimit = std::chrono::seconds(60);
 
 struct Answer {
@@ -102,12 +102,7 @@ class Stress : public ::testing::Test {
 };
 
 TEST_F(Stress, ParseAndBuildBesideStateChanges) {
-    // Exports that still answer their placeholder 501 are not built yet.
-    if (set_map(Bytes(_mapConfig), Length(_mapConfig)) == X12B_UNEXPECTED_ERROR)
-        GTEST_SKIP() << "set_map is not built yet";
     ASSERT_EQ(set_map(Bytes(_mapConfig), Length(_mapConfig)), X12B_OK);
-    bool logger = init_logger(Bytes(_logPath), Length(_logPath), 4) != X12B_UNEXPECTED_ERROR;
-    shutdown_logger();
 
     // Single-threaded answers, the reference for every concurrent call.
     std::vector<Answer> parsed;
@@ -139,7 +134,6 @@ TEST_F(Stress, ParseAndBuildBesideStateChanges) {
                 if (!x12::answers::Allows(x12::answers::ClearCache, cleared))
                     fault("clear_cache answered " + std::to_string(cleared));
             }
-            if (!logger) continue;
             int32_t opened = init_logger(Bytes(path), Length(path), 2 + round % 3);
             if (!x12::answers::Allows(x12::answers::InitLogger, opened))
                 fault("init_logger answered " + std::to_string(opened));
