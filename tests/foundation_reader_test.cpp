@@ -287,7 +287,9 @@ TEST(ReaderFailures, RecordedOnceAndReadingStops) {
         {"~GS*PO*S*R*20210101*1200*1*X*004010~ST*850*0001*004010~ZZ*2~", 501, 3, "_modelClient"},
     };
     for (const Case& c : cases) {
-        auto reader = Open(isa + c.body);
+        // The reader reads the caller's bytes in place: they must outlive it.
+        const std::string input = isa + c.body;
+        auto reader = Open(input);
         while (reader->Read()) {
         }
         const std::vector<ErrorSet>& errors = reader->Payload().Errors;

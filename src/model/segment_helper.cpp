@@ -67,31 +67,6 @@ const std::unordered_set<std::string_view>& HipaaReleases() {
     return releases;
 }
 
-// Cuts text at a separator, one piece per call, without copying.
-class PieceCursor {
-  public:
-    PieceCursor(std::string_view text, const SeparatorText& separator)
-        : _text(text), _separator(separator) {}
-    bool Next(std::string_view& piece) {
-        if (_done) return false;
-        size_t end = _separator.Find(_text, _start);
-        if (end == std::string_view::npos) {
-            piece = _text.substr(_start);
-            _done = true;
-        } else {
-            piece = _text.substr(_start, end - _start);
-            _start = end + _separator.View().size();
-        }
-        return true;
-    }
-
-  private:
-    std::string_view _text;
-    const SeparatorText& _separator;
-    size_t _start = 0;
-    bool _done = false;
-};
-
 MessageContext ReadContext(std::string_view st, std::optional<std::string_view> gs,
                            const Separators& separators, int32_t index,
                            const std::optional<std::string>& model) {

@@ -25,6 +25,31 @@ class SeparatorText {
     size_t _size = 0;
 };
 
+// Cuts text at a separator, one piece per call, without copying.
+class PieceCursor {
+  public:
+    PieceCursor(std::string_view text, const SeparatorText& separator)
+        : _text(text), _separator(separator) {}
+    bool Next(std::string_view& piece) {
+        if (_done) return false;
+        size_t end = _separator.Find(_text, _start);
+        if (end == std::string_view::npos) {
+            piece = _text.substr(_start);
+            _done = true;
+        } else {
+            piece = _text.substr(_start, end - _start);
+            _start = end + _separator.View().size();
+        }
+        return true;
+    }
+
+  private:
+    std::string_view _text;
+    const SeparatorText& _separator;
+    size_t _start = 0;
+    bool _done = false;
+};
+
 // Small operations on segment text and map values shared by reader, writer and validator.
 class SegmentHelper {
   public:

@@ -1,20 +1,515 @@
 #include "pipeline/jwriter.h"
 
+#include <algorithm>
+
+#include "model/exceptions.h"
+#include "model/fset.h"
+
 namespace x12 {
 
+namespace {
+
+std::string_view TrimLineBreaks(std::string_view text) {
+    auto lineBreak = [](char c) { return c == '\r' || c == '\n'; };
+    while (!text.empty() && lineBreak(text.front())) text.remove_prefix(1);
+    while (!text.empty() && lineBreak(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+[[noreturn]] void UnexpectedKind(int32_t kind, const char* where, std::string_view tag) {
+    throw X12Exception("Unexpected term type " + std::to_string(kind) + " in " + where + " " +
+                       std::string(tag));
+}
+
+constexpr std::string_view kGroups = "Groups";
+constexpr std::string_view kTransactions = "Transactions";
+constexpr std::string_view kModel = "Model";
+
+}  // namespace
+
 JWriter::JWriter(const x12::Separators& separators, std::optional<Splitter> split)
-    : _separators(separators), _units(std::move(split)) {}
+    : _separators(separators), _element(separators.DataElement), _units(std::move(split)) {
+    if (separators.ComponentDataElement) _component.emplace(*separators.ComponentDataElement);
+    if (separators.RepetitionDataElement) _repetition.emplace(*separators.RepetitionDataElement);
+    if (separators.Segment) _terminatorText = ToUtf8(*separators.Segment);
+    _elementText = ToUtf8(separators.DataElement);
+    _output.Reserve(64 << 10);
+}
+
+void JWriter::Reserve(size_t inputSize) {
+    // Member names make the JSON about twice the size of the X12.
+    _output.Reserve(inputSize * 2 + 1024);
+}
 
 void JWriter::StartDocument() { _writer.StartArray(); }
 
-void JWriter::WriteX12(std::string_view, int32_t, const FSet&, std::optional<std::string_view>,
-                       std::optional<std::string_view>) {}
+std::optional<std::string_view> JWriter::GetJsonTag(int32_t ordinal, const FSet& map) {
+    const Term& term = map.GetTerm(ordinal);
+    if (!term.D) return std::nullopt;
+    return std::string_view(*term.D);
+}
+
+// Lookups -------------------------------------------------------------------------------------
+
+const JWriter::TermInfo& JWriter::GetTermInfo(int32_t ordinal, const FSet& map) {
+    if (const TermInfo* known = _terms.Find(ordinal)) return *known;
+    const Term& term = map.GetTerm(ordinal);
+    TermInfo info;
+    info.Source = &term;
+    info.Ordinal = ordinal;
+    info.Level = term.L;
+    info.Kind = term.T;
+    info.Repeats =
+        SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R) : std::nullopt) > 1;
+    if (term.D) info.Name = JsonWriter::NameBytes(*term.D);
+    return _terms.Add(ordinal, std::move(info));
+}
+
+JWriter::SegmentInfo& JWriter::GetSegmentInfo(int32_t ordinal, const FSet& map) {
+    if (SegmentInfo* known = _segments.Find(ordinal)) return *known;
+    SegmentInfo info;
+    const TermInfo& term = GetTermInfo(ordinal, map);
+    info.Segment.Self = &term;
+    if (term.Source->PId > 0) {
+        info.Parent = &GetTermInfo(term.Source->PId, map);
+        if (info.Parent->Source->PId > 0) {
+            info.GrandParent = &GetTermInfo(info.Parent->Source->PId, map);
+        }
+    }
+    const Segment& definition = map.GetSegment(term.Source->Id);
+    if (definition.Tag) info.Segment.Tag = *definition.Tag;
+    if (definition.S) info.Segment.Children = *definition.S;
+    info.Segment.Resolved.assign(info.Segment.Children.size(), nullptr);
+    return _segments.Add(ordinal, std::move(info));
+}
+
+JWriter::ContainerInfo& JWriter::GetCompositeInfo(const TermInfo& term, const FSet& map) {
+    if (ContainerInfo* known = _composites.Find(term.Ordinal)) return *known;
+    const Composite& definition = map.GetComposite(term.Source->Id);
+    ContainerInfo info;
+    info.Self = &term;
+    if (definition.Tag) info.Tag = *definition.Tag;
+    if (definition.S) info.Children = *definition.S;
+    info.Resolved.assign(info.Children.size(), nullptr);
+    return _composites.Add(term.Ordinal, std::move(info));
+}
+
+const JWriter::TermInfo* JWriter::ContainerInfo::Child(size_t index, JWriter& writer,
+                                                       const FSet& map) {
+    if (Resolved[index] == nullptr) Resolved[index] = &writer.GetTermInfo(Children[index], map);
+    return Resolved[index];
+}
+
+bool JWriter::IsTrigger(SegmentInfo& info, const FSet& map) {
+    if (!info.Trigger) info.Trigger = map.IsTrigger(*info.Segment.Self->Source);
+    return *info.Trigger;
+}
+
+// Segments ------------------------------------------------------------------------------------
+
+void JWriter::WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
+                       std::optional<std::string_view> parentLoopId,
+                       std::optional<std::string_view> messageId) {
+    text = TrimLineBreaks(text);
+    if (text.empty()) return;
+    SegmentInfo& info = GetSegmentInfo(ordinal, map);
+    const std::string_view tag = info.Segment.Tag;
+    const TermInfo* parent = info.Parent;
+    _units.BeginSegment(info.Segment.Self->Level, tag, parentLoopId,
+                        parent != nullptr && parent->Kind == 6 ? parent->Ordinal : 0);
+    if (tag == "ISA" || tag == "GS" || tag == "GE" || tag == "IEA") {
+        EnvelopeSegment(tag, text, info, map);
+    } else if (tag == "TA1" && !info.Segment.Self->Name && info.Segment.Self->Source->PId <= 0) {
+        InterchangeAcknowledgment(text, info, map);
+    } else {
+        if (tag == "ST") {
+            ResetMessage();
+            if (messageId) {
+                const Message& message = map.GetMessage(std::string(*messageId));
+                _model = message.Model;
+            }
+        }
+        EnsureTransaction();
+        GeneralPath(text, info, map);
+    }
+}
+
+void JWriter::EnvelopeSegment(std::string_view tag, std::string_view text, SegmentInfo& info,
+                              const FSet& map) {
+    if (tag == "ISA") {
+        ResetAll();
+        Begin(tag, text, info, map, true);
+        InInterchange = true;
+        _groupsPending = true;
+    } else if (tag == "GS") {
+        ResetMessage();
+        ResetGroup();
+        if (!InInterchange) OpenInterchange();
+        OpenGroups();
+        Begin(tag, text, info, map, false);
+        InGroup = true;
+    } else if (tag == "GE") {
+        ResetMessage();
+        EnsureGroup();
+        CloseEnvelope(tag, text, info, map);
+        InGroup = false;
+    } else {
+        ResetMessage();
+        ResetGroup();
+        if (!InInterchange) OpenInterchange();
+        OpenGroups();
+        CloseEnvelope(tag, text, info, map);
+        InInterchange = false;
+    }
+}
+
+// Ends the open array ("Transactions" or "Groups") and the object holding it with the trailer.
+void JWriter::CloseEnvelope(std::string_view tag, std::string_view text, SegmentInfo& info,
+                            const FSet& map) {
+    _writer.EndArray();
+    _writer.WriteName(tag);
+    _writer.StartObject();
+    AddSegmentElements(text, info.Segment, map);
+    _writer.EndObject();
+    _writer.EndObject();
+}
+
+// A TA1 of the envelope stands in the interchange object as the array "TA1" when it comes before
+// the first group; after that it is an object {"TA1":{...}} in whatever array is open, so that
+// the output stays well-formed and building gives the segment back in its place.
+void JWriter::InterchangeAcknowledgment(std::string_view text, SegmentInfo& info, const FSet& map) {
+    ResetMessage();
+    if (!InInterchange) OpenInterchange();
+    const bool member = _groupsPending && !InGroup;
+    if (member && !_ta1Open) {
+        _writer.WriteName("TA1");
+        _writer.StartArray();
+        _ta1Open = true;
+    }
+    if (!member) {
+        _writer.StartObject();
+        _writer.WriteName("TA1");
+    }
+    _writer.StartObject();
+    AddSegmentElements(text, info.Segment, map);
+    _writer.EndObject();
+    if (!member) _writer.EndObject();
+}
+
+void JWriter::Begin(std::string_view tag, std::string_view text, SegmentInfo& info, const FSet& map,
+                    bool withSeparators) {
+    _writer.StartObject();
+    if (withSeparators) {
+        _writer.WriteName("SegmentDelimiter");
+        _writer.WriteString(_terminatorText);
+        _writer.WriteName("DataElementDelimiter");
+        _writer.WriteString(_elementText);
+    }
+    _writer.WriteName(tag);
+    _writer.StartObject();
+    AddSegmentElements(text, info.Segment, map);
+    _writer.EndObject();
+    if (!withSeparators) {
+        _writer.WriteName(kTransactions);
+        _writer.StartArray();
+    }
+}
+
+void JWriter::GeneralPath(std::string_view text, SegmentInfo& info, const FSet& map) {
+    const TermInfo& term = *info.Segment.Self;
+    const TermInfo* parent = info.Parent;
+    const TermInfo* grand = info.GrandParent;
+    if (grand != nullptr && grand->Kind == 7 && grand->Ordinal > 0) {
+        if (IsTrigger(info, map)) AddAll(*grand, parent->Ordinal);
+    } else {
+        DropRepeats = false;
+    }
+    if (parent != nullptr && parent->Ordinal > 0) {
+        if (IsTrigger(info, map)) {
+            AddTerm(*parent);
+        } else if (parent->Kind == 7) {
+            AddAll(*parent, term.Ordinal);
+        }
+    } else {
+        DropRepeats = false;
+    }
+    if (AddTerm(term)) AddSegmentElements(text, info.Segment, map);
+    if (info.Segment.Tag == "SE") {
+        Close(term, _lastLevel);
+        EndTransaction();
+    }
+    _lastLevel = term.Level;
+}
+
+// Envelope ------------------------------------------------------------------------------------
+
+void JWriter::OpenInterchange() {
+    _writer.StartObject();
+    InInterchange = true;
+    _groupsPending = true;
+}
+
+void JWriter::OpenGroups() {
+    if (!_groupsPending) return;
+    if (_ta1Open) {
+        _writer.EndArray();
+        _ta1Open = false;
+    }
+    _writer.WriteName(kGroups);
+    _writer.StartArray();
+    _groupsPending = false;
+}
+
+// A GE or ST without an open group, or a GS without an interchange, gets its container opened
+// without a header segment, so that the brackets stay balanced.
+void JWriter::EnsureGroup() {
+    if (InGroup) return;
+    if (!InInterchange) OpenInterchange();
+    OpenGroups();
+    _writer.StartObject();
+    _writer.WriteName(kTransactions);
+    _writer.StartArray();
+    InGroup = true;
+}
+
+void JWriter::EnsureTransaction() {
+    if (InTransaction) return;
+    EnsureGroup();
+    if (_units.OnTransactions()) StartSplit(SplitUnits::kTransactionLevel);
+    _writer.StartObject();
+    InTransaction = true;
+}
+
+void JWriter::EndTransaction() {
+    while (!_open.empty()) PopFrame();
+    _seen.clear();
+    _writer.WriteName(kModel);
+    if (_model) {
+        _writer.WriteString(*_model);
+    } else {
+        _writer.WriteNull();
+    }
+    _writer.EndObject();
+    InTransaction = false;
+    if (_units.OnTransactions()) EndSplit();
+}
+
+void JWriter::ResetMessage() {
+    if (InTransaction) EndTransaction();
+}
+
+void JWriter::ResetGroup() {
+    if (!InGroup) return;
+    _writer.EndArray();
+    _writer.EndObject();
+    InGroup = false;
+}
+
+void JWriter::ResetEnvelope() {
+    if (!InInterchange) return;
+    OpenGroups();
+    _writer.EndArray();
+    _writer.EndObject();
+    InInterchange = false;
+}
+
+void JWriter::ResetAll() {
+    ResetMessage();
+    ResetGroup();
+    ResetEnvelope();
+}
 
 void JWriter::End() {
+    if (_ended) return;
     // The end of input is the next segment: the unit of the last one has been handed out.
     _units.ClearChunk();
+    ResetAll();
     _writer.EndArray();
     _units.Finish(_output);
+    _ended = true;
+}
+
+// Terms ---------------------------------------------------------------------------------------
+
+JWriter::SeenMembers* JWriter::FindSeen(int32_t level) {
+    for (SeenMembers& seen : _seen) {
+        if (seen.Level == level) return &seen;
+    }
+    return nullptr;
+}
+
+void JWriter::ForgetSeen(int32_t fromLevel, int32_t downToAbove) {
+    std::erase_if(_seen, [&](const SeenMembers& seen) {
+        return seen.Level <= fromLevel && seen.Level > downToAbove;
+    });
+}
+
+void JWriter::PopFrame() {
+    const Frame frame = _open.back();
+    _open.pop_back();
+    if (frame.Array) {
+        _writer.EndArray();
+    } else {
+        _writer.EndObject();
+        _units.ObjectClosed(_writer, _output, frame.Level);
+    }
+}
+
+void JWriter::WriteName(const TermInfo& term) {
+    if (!term.Name) throw ArgumentNullException("propertyName");
+    _writer.WriteRawName(*term.Name);
+}
+
+// The open containers are kept as a stack rather than by level alone, so that a map whose
+// levels do not follow its tree still gives balanced brackets.
+bool JWriter::Close(const TermInfo& term, int32_t fromLevel) {
+    while (!_open.empty() && _open.back().Level > term.Level) PopFrame();
+    ForgetSeen(fromLevel, term.Level);
+    bool isNew = true;
+    if (!_open.empty() && !_open.back().Array && _open.back().Level == term.Level) {
+        isNew = _open.back().Ordinal != term.Ordinal;
+        PopFrame();
+    }
+    if (!_open.empty() && _open.back().Array && _open.back().Level == term.Level &&
+        _open.back().Ordinal != term.Ordinal) {
+        PopFrame();
+    }
+    return isNew;
+}
+
+void JWriter::Open(const TermInfo& term, bool withName) {
+    const bool inOwnArray =
+        !_open.empty() && _open.back().Array && _open.back().Ordinal == term.Ordinal;
+    if (withName || !inOwnArray) {
+        // A member name needs an object around it.
+        while (!_open.empty() && _open.back().Array) PopFrame();
+        WriteName(term);
+        if (term.Repeats) {
+            _writer.StartArray();
+            _open.push_back({term.Level, term.Ordinal, true});
+        }
+    }
+    // A new instance of the repeating loop that the split segment triggers is one unit.
+    if (term.Repeats && _units.StartsAt(term.Ordinal)) StartSplit(term.Level);
+    _writer.StartObject();
+    _open.push_back({term.Level, term.Ordinal, false});
+}
+
+bool JWriter::AddTerm(const TermInfo& term) {
+    if (DropRepeats) return false;
+    if (Close(term, _lastLevel)) {
+        Open(term, true);
+        return true;
+    }
+    if (term.Repeats) {
+        Open(term, false);
+        return true;
+    }
+    DropRepeats = true;
+    return false;
+}
+
+void JWriter::AddAll(const TermInfo& group, int32_t member) {
+    DropRepeats = false;
+    const auto otherObject = std::find_if(_open.rbegin(), _open.rend(), [&](const Frame& frame) {
+        return !frame.Array && frame.Level == group.Level;
+    });
+    if (otherObject != _open.rend() && otherObject->Ordinal != group.Ordinal) {
+        std::erase_if(_seen, [&](const SeenMembers& seen) { return seen.Level == group.Level; });
+    }
+    SeenMembers* seen = FindSeen(group.Level);
+    if (seen != nullptr) {
+        const auto& members = seen->Members;
+        const bool known = std::find(members.begin(), members.end(), member) != members.end();
+        if (known && members.back() != member) {
+            if (!group.Repeats) {
+                DropRepeats = true;
+                return;
+            }
+            Close(group, _lastLevel);
+            Open(group, false);
+            seen = FindSeen(group.Level);
+            if (seen == nullptr) seen = &_seen.emplace_back(SeenMembers{group.Level, {}});
+            seen->Members.clear();
+        }
+    } else {
+        Close(group, _lastLevel);
+        Open(group, true);
+        seen = &_seen.emplace_back(SeenMembers{group.Level, {}});
+    }
+    if (std::find(seen->Members.begin(), seen->Members.end(), member) == seen->Members.end()) {
+        seen->Members.push_back(member);
+    }
+}
+
+// Elements ------------------------------------------------------------------------------------
+
+void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map) {
+    PieceCursor pieces(text, _element);
+    std::string_view piece;
+    pieces.Next(piece);
+    for (size_t i = 0; i < segment.Children.size() && pieces.Next(piece); ++i) {
+        if (piece.empty()) continue;
+        const TermInfo& element = *segment.Child(i, *this, map);
+        if (element.Kind == 2) {
+            AddElement(piece, element);
+        } else if (element.Kind == 4) {
+            AddComposite(piece, element, map);
+        } else {
+            UnexpectedKind(element.Kind, "segment", segment.Tag);
+        }
+    }
+}
+
+// A repeating term: its name and an array of the non-empty repetitions, each written by one.
+template <class WriteOne>
+void JWriter::AddRepetitions(std::string_view piece, const TermInfo& term, WriteOne writeOne) {
+    if (!_repetition) throw ArgumentNullException("RepetitionDataElement");
+    WriteName(term);
+    _writer.StartArray();
+    PieceCursor parts(piece, *_repetition);
+    std::string_view part;
+    while (parts.Next(part)) {
+        if (!part.empty()) writeOne(part);
+    }
+    _writer.EndArray();
+}
+
+void JWriter::AddElement(std::string_view piece, const TermInfo& element) {
+    if (element.Repeats) {
+        AddRepetitions(piece, element, [&](std::string_view part) { _writer.WriteString(part); });
+        return;
+    }
+    WriteName(element);
+    _writer.WriteString(piece);
+}
+
+void JWriter::AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map) {
+    auto writeOne = [&](std::string_view part) {
+        _writer.StartObject();
+        AddCompositeElements(part, composite, map);
+        _writer.EndObject();
+    };
+    if (composite.Repeats) {
+        AddRepetitions(piece, composite, writeOne);
+        return;
+    }
+    WriteName(composite);
+    writeOne(piece);
+}
+
+void JWriter::AddCompositeElements(std::string_view text, const TermInfo& composite,
+                                   const FSet& map) {
+    if (!_component) throw ArgumentNullException("ComponentDataElement");
+    ContainerInfo& info = GetCompositeInfo(composite, map);
+    PieceCursor parts(text, *_component);
+    std::string_view part;
+    for (size_t i = 0; i < info.Children.size() && parts.Next(part); ++i) {
+        if (part.empty()) continue;
+        const TermInfo& component = *info.Child(i, *this, map);
+        if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
+        AddElement(part, component);
+    }
 }
 
 }  // namespace x12

@@ -4,8 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "model/segment_helper.h"
 #include "pipeline/json_writer.h"
+#include "pipeline/ordinal_cache.h"
 #include "pipeline/parse_config.h"
 #include "pipeline/separators.h"
 #include "pipeline/split_units.h"
@@ -13,8 +17,12 @@
 namespace x12 {
 
 class FSet;
+struct Term;
+struct Segment;
 
-// Writes the matched segments as parsed-data JSON as they arrive.
+// Writes the matched segments as parsed-data JSON as they arrive: one array for the input, an
+// object per interchange, group and transaction set, and every segment, loop, composite and
+// element named after the map. Nothing of a segment is kept once it is written.
 class JWriter {
   public:
     JWriter(const x12::Separators& separators, std::optional<Splitter> split);
@@ -32,6 +40,8 @@ class JWriter {
     // The current piece of output: the unit finished by the last segment during a split; after
     // End, the whole remaining parsed-data JSON.
     std::string_view GetJson() const;
+    // Room for the output of an input of this many bytes.
+    void Reserve(size_t inputSize);
 
     // Split units (jwriter_split.cpp).
     void StartSplit(int32_t level);
@@ -41,11 +51,116 @@ class JWriter {
     // final output.
     bool HoldsLastUnit() const;
 
+    // The term's JSON name, none when it has none.
+    static std::optional<std::string_view> GetJsonTag(int32_t ordinal, const FSet& map);
+
+    bool InInterchange = false;
+    bool InGroup = false;
+    bool InTransaction = false;
+    bool DropRepeats = false;
+
   private:
+    // What the writer needs of a term, worked out once per ordinal.
+    struct TermInfo {
+        const Term* Source = nullptr;
+        int32_t Ordinal = 0;
+        int32_t Level = 0;
+        int32_t Kind = 0;
+        bool Repeats = false;
+        // "name": with the name escaped; none when the term has no JSON name.
+        std::optional<std::string> Name;
+    };
+    // A segment or composite term with its definition and its children, the children resolved
+    // when first present in the data so that a missing one fails only when it is used.
+    struct ContainerInfo {
+        const TermInfo* Self = nullptr;
+        std::string_view Tag;
+        std::vector<int32_t> Children;
+        std::vector<const TermInfo*> Resolved;
+        const TermInfo* Child(size_t index, JWriter& writer, const FSet& map);
+    };
+    struct SegmentInfo {
+        ContainerInfo Segment;
+        const TermInfo* Parent = nullptr;
+        const TermInfo* GrandParent = nullptr;
+        std::optional<bool> Trigger;
+    };
+    // One open JSON object or array of a term, at the term's level.
+    struct Frame {
+        int32_t Level;
+        int32_t Ordinal;
+        bool Array;
+    };
+    struct SeenMembers {
+        int32_t Level;
+        std::vector<int32_t> Members;  // in the order first added
+    };
+
+    const TermInfo& GetTermInfo(int32_t ordinal, const FSet& map);
+    SegmentInfo& GetSegmentInfo(int32_t ordinal, const FSet& map);
+    ContainerInfo& GetCompositeInfo(const TermInfo& term, const FSet& map);
+    bool IsTrigger(SegmentInfo& info, const FSet& map);
+
+    void Begin(std::string_view tag, std::string_view text, SegmentInfo& info, const FSet& map,
+               bool withSeparators);
+    void EnvelopeSegment(std::string_view tag, std::string_view text, SegmentInfo& info,
+                         const FSet& map);
+    void CloseEnvelope(std::string_view tag, std::string_view text, SegmentInfo& info,
+                       const FSet& map);
+    void InterchangeAcknowledgment(std::string_view text, SegmentInfo& info, const FSet& map);
+    void GeneralPath(std::string_view text, SegmentInfo& info, const FSet& map);
+
+    void ResetAll();
+    void ResetEnvelope();
+    void ResetGroup();
+    void ResetMessage();
+    void OpenInterchange();
+    void OpenGroups();
+    void EnsureGroup();
+    void EnsureTransaction();
+    void EndTransaction();
+
+    bool AddTerm(const TermInfo& term);
+    void AddAll(const TermInfo& group, int32_t member);
+    void Open(const TermInfo& term, bool withName);
+    bool Close(const TermInfo& term, int32_t fromLevel);
+    void PopFrame();
+    void WriteName(const TermInfo& term);
+
+    void AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map);
+    template <class WriteOne>
+    void AddRepetitions(std::string_view piece, const TermInfo& term, WriteOne writeOne);
+    void AddElement(std::string_view piece, const TermInfo& element);
+    void AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map);
+    void AddCompositeElements(std::string_view text, const TermInfo& composite, const FSet& map);
+
+    SeenMembers* FindSeen(int32_t level);
+    void ForgetSeen(int32_t fromLevel, int32_t downToAbove);
+
     x12::Separators _separators;
+    SeparatorText _element;
+    std::optional<SeparatorText> _component;
+    std::optional<SeparatorText> _repetition;
+    std::string _terminatorText;
+    std::string _elementText;
+
     ByteBuffer _output;
     JsonWriter _writer{&_output};
     SplitUnits _units;
+    bool _ended = false;
+
+    // The open objects and arrays of the transaction set, innermost last.
+    std::vector<Frame> _open;
+    std::vector<SeenMembers> _seen;
+    int32_t _lastLevel = 0;
+    std::optional<std::string> _model;
+    // The interchange object is open but its "Groups" array is not yet (a TA1 may come first).
+    bool _groupsPending = false;
+    bool _ta1Open = false;
+
+    OrdinalCache<TermInfo> _terms;
+    OrdinalCache<SegmentInfo> _segments;
+    OrdinalCache<ContainerInfo> _composites;
 };
 
 }  // namespace x12

@@ -2,39 +2,237 @@
 
 #include "model/errors_list.h"
 #include "model/exceptions.h"
+#include "model/fset.h"
+#include "model/map_reader.h"
+#include "model/message_context.h"
 
 namespace x12 {
+
+namespace {
+
+constexpr int32_t kUnexpectedSegment = 102;
+constexpr int32_t kMissingTrailer = 202;
+// Parse counts its own 102 errors against this cap, whatever the reader set.
+constexpr size_t kUnexpectedSegmentCap = 10000;
+
+int32_t Shifted(int32_t ordinal, int32_t offset) {
+    int32_t result = 0;
+    if (__builtin_add_overflow(ordinal, offset, &result)) {
+        throw X12Exception("Term ordinal " + std::to_string(ordinal) + " cannot be shifted by " +
+                           std::to_string(offset) + ".");
+    }
+    return result;
+}
+
+std::string NotFoundMessage(const MessageContext& context) {
+    return "Format not found in Quillmere for format=" + context.Format +
+           " agency=" + context.Agency + " version=" + context.Version +
+           " message=" + context.Message + ".";
+}
+
+template <class T>
+void AddMissing(std::optional<IdMap<T>>& into, std::optional<IdMap<T>>& from) {
+    if (!from) return;
+    if (!into) into.emplace();
+    for (auto& [id, record] : *from) into->try_emplace(id, std::move(record));
+}
+
+template <class T>
+void AddMissingShifted(std::optional<IdMap<T>>& into, std::optional<IdMap<T>>& from,
+                       int32_t offset) {
+    if (from && offset > 0) {
+        for (auto& [id, record] : *from) {
+            if (record.S) ParseSet::OffsetSeq(*record.S, offset);
+        }
+    }
+    AddMissing(into, from);
+}
+
+}  // namespace
 
 ParseSet::ParseSet(int32_t maxErrors, std::shared_ptr<const IModelClient> modelClient,
                    std::shared_ptr<FSet> format)
     : Format(std::move(format)), _modelClient(std::move(modelClient)), _maxErrors(maxErrors) {}
 
-void ParseSet::StartParsing(const MessageContext&) {
-    if (!_modelClient) throw ArgumentNullException("_modelClient");
-    throw X12Exception("Transaction sets cannot be read before the map loader is built");
+ParseSet::~ParseSet() = default;
+
+std::optional<std::string> ParseSet::FetchFormat(const MessageContext& context) const {
+    const std::string_view model = context.Model ? std::string_view(*context.Model) : "";
+    return _modelClient->GetFormat(context.Format, context.Agency, context.Version, context.Message,
+                                   model);
 }
 
-ParseMatch ParseSet::Parse(int32_t position, std::string_view, std::string_view tag,
-                           const Separators&) {
-    // Segment recognition comes with the format model; until then nothing matches.
-    if (static_cast<int64_t>(Errors.size()) <= _maxErrors) {
+void ParseSet::StartParsing(const MessageContext& context) {
+    if (!_modelClient) throw ArgumentNullException("_modelClient");
+    const std::string identifier = context.GetId();
+    if (!Format->Messages || Format->Messages->Find(identifier) == nullptr) {
+        // Map fetches run on the reading thread: the library starts no threads of its own.
+        const std::optional<std::string> bytes = FetchFormat(context);
+        if (!bytes || bytes->empty()) throw InvalidDataException(NotFoundMessage(context));
+        std::unique_ptr<FSet> loaded = MapReader::Read(*bytes);
+        if (!loaded || (loaded->Messages && loaded->Messages->empty())) {
+            throw InvalidDataException(NotFoundMessage(context));
+        }
+        if (!loaded->Messages) throw X12Exception("The map has no Messages.");
+        MergeFormat(*loaded, identifier);
+    }
+    const Message& message = Format->GetMessage(identifier);
+    _expected.clear();
+    if (message.S) _expected.assign(message.S->rbegin(), message.S->rend());
+}
+
+void ParseSet::OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset) {
+    for (int32_t& ordinal : ordinals) ordinal = Shifted(ordinal, offset);
+}
+
+void ParseSet::MergeFormat(FSet& loaded, const std::string& identifier) {
+    FSet& running = *Format;
+    const int32_t offset =
+        running.Messages && !running.Messages->empty() ? running.OrdinalIndex : 0;
+    const int32_t shift = offset > 0 ? offset : 0;
+
+    AddMissing(running.Codes, loaded.Codes);
+    AddMissing(running.Elements, loaded.Elements);
+    AddMissingShifted(running.Composites, loaded.Composites, shift);
+    AddMissingShifted(running.Segments, loaded.Segments, shift);
+    AddMissingShifted(running.Groups, loaded.Groups, shift);
+
+    if (!running.Messages) running.Messages.emplace();
+    for (const auto* entry : *loaded.Messages) {
+        Message message = entry->second;
+        if (shift > 0 && message.S) OffsetSeq(*message.S, shift);
+        running.Messages->TryAdd(identifier, std::move(message));
+    }
+
+    if (loaded.Terms) {
+        if (!running.Terms) running.Terms.emplace();
+        for (auto& [ordinal, term] : *loaded.Terms) {
+            if (shift > 0) {
+                term.O = Shifted(term.O, shift);
+                if (term.PId > 0) term.PId = Shifted(term.PId, shift);
+            }
+            running.Terms->try_emplace(Shifted(ordinal, shift), std::move(term));
+        }
+    }
+
+    if (loaded.Rules && !loaded.Rules->empty()) {
+        if (!running.Rules) running.Rules.emplace();
+        for (Rule& rule : *loaded.Rules) {
+            // The segment ordinal that leads each part follows the shift like every other
+            // ordinal of the map, so the rule keeps naming its own segments.
+            if (shift > 0 && rule.SubRules) {
+                for (SubRule& part : *rule.SubRules) {
+                    if (part.Elements && !part.Elements->empty()) {
+                        part.Elements->front() = Shifted(part.Elements->front(), shift);
+                    }
+                }
+            }
+            running.Rules->push_back(std::move(rule));
+        }
+    }
+
+    running.OrdinalIndex =
+        offset != 0 ? Shifted(running.OrdinalIndex, loaded.OrdinalIndex) : loaded.OrdinalIndex;
+}
+
+bool ParseSet::StartTags::MayStart(std::string_view tag) const {
+    for (std::string_view candidate : Tags) {
+        if (candidate == tag) return true;
+    }
+    return false;
+}
+
+const ParseSet::StartTags* ParseSet::GetStartTags(int32_t ordinal) {
+    if (const StartTags* known = _startTags.Find(ordinal)) return known;
+    // The same lookups as FSet::TryMatch. When one fails, or a definition has no tag, there is
+    // no filter and TryMatch itself decides (and raises its own error).
+    StartTags tags;
+    auto add = [&](const Term& segment) {
+        const auto& tag = Format->GetSegment(segment.Id).Tag;
+        if (!tag) return false;
+        tags.Tags.emplace_back(*tag);
+        return true;
+    };
+    try {
+        const Term& term = Format->GetTerm(ordinal);
+        switch (term.Kind()) {
+            case TermKind::Segment:
+                if (!add(term)) return nullptr;
+                break;
+            case TermKind::Loop:
+                if (!add(Format->GetTerm(Format->GetLoop(term.Id).S->front()))) return nullptr;
+                break;
+            case TermKind::All:
+                for (int32_t child : *Format->GetLoop(term.Id).S) {
+                    const Term& childTerm = Format->GetTerm(child);
+                    if (childTerm.Kind() == TermKind::Segment) {
+                        if (!add(childTerm)) return nullptr;
+                    } else if (childTerm.Kind() == TermKind::Loop) {
+                        const Term& trigger =
+                            Format->GetTerm(Format->GetLoop(childTerm.Id).S->front());
+                        if (!add(trigger)) return nullptr;
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    } catch (const X12Exception&) {
+        return nullptr;
+    }
+    return &_startTags.Add(ordinal, std::move(tags));
+}
+
+ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::string_view tag,
+                           const Separators& separators) {
+    int32_t control = -1;
+    if (_expected.empty() && Format->TryGetFromControls(tag, control)) {
+        AddToMap(position, control);
+        return {true, control};
+    }
+    const size_t count = _expected.size();
+    for (size_t tried = 0; tried < count; ++tried) {
+        const int32_t entry = _expected[count - 1 - tried];
+        const StartTags* start = GetStartTags(entry);
+        if (start != nullptr && !start->MayStart(tag)) continue;
+        const MatchResult match = Format->TryMatch(segment, tag, entry, &separators, position);
+        if (!match.Matched) continue;
+        // The entries before the match are passed; the matched one stays to match again, with
+        // the terms that may follow it inside the matched item in front of it.
+        _expected.resize(count - tried);
+        _expected.insert(_expected.end(), match.Then.rbegin(), match.Then.rend());
+        _expected.insert(_expected.end(), match.Next.rbegin(), match.Next.rend());
+        AddToMap(position, match.Ordinal);
+        return {true, match.Ordinal};
+    }
+    if (Format->TryGetFromControls(tag, control)) {
+        AddToMap(position, control);
+        AddError(position - 1, kMissingTrailer);
+        _expected.clear();
+        return {true, control};
+    }
+    if (Errors.size() <= kUnexpectedSegmentCap) {
         ErrorSet& error = Errors.emplace_back();
         error.Index = position + 1;
         error.Tag = ErrorSet::PadTag(std::string(tag));
-        error.Code = 102;
-        error.Message = ErrorsList::GetMessage(102);
+        error.Code = kUnexpectedSegment;
+        error.Message = ErrorsList::GetMessage(kUnexpectedSegment);
     }
     return {};
 }
 
+bool ParseSet::TryAddError(ErrorSet error) {
+    if (static_cast<int64_t>(Errors.size()) > _maxErrors) return false;
+    Errors.push_back(std::move(error));
+    return true;
+}
+
 void ParseSet::AddError(int32_t position, int32_t code) {
-    if (static_cast<int64_t>(Errors.size()) > _maxErrors) return;
-    Errors.emplace_back(position + 1, code);
+    TryAddError(ErrorSet(position + 1, code));
 }
 
 void ParseSet::AddError(int32_t position, std::string message, int32_t code) {
-    if (static_cast<int64_t>(Errors.size()) > _maxErrors) return;
-    Errors.emplace_back(position + 1, code, std::move(message));
+    TryAddError(ErrorSet(position + 1, code, std::move(message)));
 }
 
 void ParseSet::AddToMap(int32_t position, int32_t ordinal) {

@@ -10,6 +10,7 @@
 
 #include "model/error_set.h"
 #include "model/model_client.h"
+#include "pipeline/ordinal_cache.h"
 #include "pipeline/separators.h"
 
 namespace x12 {
@@ -29,6 +30,7 @@ class ParseSet {
   public:
     ParseSet(int32_t maxErrors, std::shared_ptr<const IModelClient> modelClient,
              std::shared_ptr<FSet> format);
+    ~ParseSet();
 
     // Makes sure the running map holds the transaction set and sets the expected list.
     void StartParsing(const MessageContext& context);
@@ -39,10 +41,16 @@ class ParseSet {
     void AddError(int32_t position, int32_t code);
     void AddError(int32_t position, std::string message, int32_t code);
     void AddToMap(int32_t position, int32_t ordinal);
+    // Merges a map read for one transaction set into the running map; every map after the first
+    // has its term ordinals shifted past those already held.
+    void MergeFormat(FSet& loaded, const std::string& identifier);
+    static void OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset);
 
     // A transaction set is open: its expected list is not empty.
     bool HasExpected() const { return !_expected.empty(); }
     void DropExpected() { _expected.clear(); }
+    // The expected list in the order its entries are tried.
+    std::vector<int32_t> Expected() const { return {_expected.rbegin(), _expected.rend()}; }
 
     // The running map: the control map plus every map merged so far.
     std::shared_ptr<FSet> Format;
@@ -51,9 +59,21 @@ class ParseSet {
     std::vector<ErrorSet> Errors;
 
   private:
+    // The tags of the segments that can start an expected term: a cheap test before TryMatch.
+    struct StartTags {
+        std::vector<std::string_view> Tags;
+        bool MayStart(std::string_view tag) const;
+    };
+
+    std::optional<std::string> FetchFormat(const MessageContext& context) const;
+    const StartTags* GetStartTags(int32_t ordinal);
+    bool TryAddError(ErrorSet error);
+
+    // Kept in reverse: the entry tried first is the last, so edits at the front are cheap.
     std::vector<int32_t> _expected;
     std::shared_ptr<const IModelClient> _modelClient;
     int32_t _maxErrors;
+    OrdinalCache<StartTags> _startTags;
 };
 
 }  // namespace x12

@@ -455,7 +455,7 @@ CLAIM837 = [
             seg("PAT", "O", "1", [el("1069", "IndividualRelationshipCode", ID, 2, 2)]),
             subscriber_name(),
             loop("2010BB", "M", "1", [nm1(["PR"], "NM1", entity=("2",)), n3(), n4(),
-                                      ref(["2U", "EI", "FY", "NF"], "REF", rep="3")]),
+                                      ref(["2U", "EI", "FY", "G2", "LU", "NF"], "REF", rep="3")]),
             claim_loop("B"),
             loop("2000C", "O", ">1", [
                 hl("23", "HL"),

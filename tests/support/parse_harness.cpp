@@ -1,0 +1,93 @@
+#include "support/parse_harness.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "pipeline/x12_reader.h"
+
+namespace x12::test {
+
+std::optional<std::string> MemoryMaps::GetFormat(std::string_view, std::string_view,
+                                                 std::string_view, std::string_view message,
+                                                 std::string_view) const {
+    ++_fetches;
+    auto it = _maps.find(message);
+    return it == _maps.end() ? std::nullopt : it->second;
+}
+
+ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps) {
+    X12Reader reader(x12.data(), x12.size(), std::move(maps), OperationMode::Json, std::nullopt);
+    while (reader.Read()) {
+    }
+    reader.Flush();
+    ParseRun run;
+    run.Json = std::string(reader.GetJson());
+    run.Errors = reader.Payload().Errors;
+    run.Data = reader.Payload().Data;
+    return run;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::shared_ptr<MemoryMaps> FixtureMaps() {
+    auto maps = std::make_shared<MemoryMaps>();
+    maps->Add("850", ReadFile(X12B_TEST_DATA "/maps/850_004010.json"));
+    maps->Add("837", ReadFile(X12B_TEST_DATA "/maps/837_005010X222A1.json"));
+    return maps;
+}
+
+namespace {
+
+struct NullHandler {
+    static constexpr std::size_t max_object_size = std::size_t(-1);
+    static constexpr std::size_t max_array_size = std::size_t(-1);
+    static constexpr std::size_t max_key_size = std::size_t(-1);
+    static constexpr std::size_t max_string_size = std::size_t(-1);
+    bool on_document_begin(boost::json::error_code&) { return true; }
+    bool on_document_end(boost::json::error_code&) { return true; }
+    bool on_object_begin(boost::json::error_code&) { return true; }
+    bool on_object_end(std::size_t, boost::json::error_code&) { return true; }
+    bool on_array_begin(boost::json::error_code&) { return true; }
+    bool on_array_end(std::size_t, boost::json::error_code&) { return true; }
+    bool on_key_part(boost::json::string_view, std::size_t, boost::json::error_code&) {
+        return true;
+    }
+    bool on_key(boost::json::string_view, std::size_t, boost::json::error_code&) { return true; }
+    bool on_string_part(boost::json::string_view, std::size_t, boost::json::error_code&) {
+        return true;
+    }
+    bool on_string(boost::json::string_view, std::size_t, boost::json::error_code&) { return true; }
+    bool on_number_part(boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_int64(int64_t, boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_uint64(uint64_t, boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_double(double, boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_bool(bool, boost::json::error_code&) { return true; }
+    bool on_null(boost::json::error_code&) { return true; }
+    bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
+    bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
+};
+
+}  // namespace
+
+bool IsWellFormedJson(std::string_view text) {
+    boost::json::parse_options options;
+    options.max_depth = 1000;
+    boost::json::basic_parser<NullHandler> parser(options);
+    boost::json::error_code ec;
+    const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+    if (ec || !parser.done()) return false;
+    for (char c : text.substr(used)) {
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return true;
+}
+
+}  // namespace x12::test
