@@ -1,7 +1,6 @@
 #include "model/model_client_api.h"
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -241,7 +240,7 @@ std::optional<std::string> ModelClientApi::GetFormat(std::string_view format,
     if (status >= 200 && status <= 299) return body;
 
     const char* name = StatusName(status);
-    WriteStreamLine(STDOUT_FILENO, name != nullptr ? name : std::to_string(status));
+    WriteStreamLine(stdout, name != nullptr ? name : std::to_string(status));
     if (status == 400) {
         throw InvalidDataException(
             "Format not found in Quillmere for format=" + std::string(format) +

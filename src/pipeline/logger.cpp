@@ -142,17 +142,18 @@ void Log(int32_t level, std::string_view message) noexcept {
 void Trace(std::string_view message) noexcept {
     if (State().logLevel.load(std::memory_order_relaxed) > 1) return;
     try {
-        WriteStreamLine(STDERR_FILENO, OneLine(message));
+        WriteStreamLine(stderr, OneLine(message));
     } catch (...) {
         // Tracing never fails its caller.
     }
 }
 
-void WriteStreamLine(int fd, std::string_view text) noexcept {
+void WriteStreamLine(std::FILE* stream, std::string_view text) noexcept {
     try {
         std::string line(text);
         line += '\n';
-        WriteAll(fd, line);
+        std::fwrite(line.data(), 1, line.size(), stream);
+        std::fflush(stream);
     } catch (...) {
         // A closed or full standard stream is no failure of the caller.
     }

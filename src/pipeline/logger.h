@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@ void OpenLog(std::string_view path, int32_t level);
 // Closes the log file, with the closing line when asked, and turns logging off.
 void CloseLog(bool closingLine) noexcept;
 
-// Writes text and a line feed to a standard stream in one write, so that lines come whole.
-void WriteStreamLine(int fd, std::string_view text) noexcept;
+// Writes text and a line feed to a standard stream in one write and flushes it, so that lines
+// come whole and after what the host wrote there before.
+void WriteStreamLine(std::FILE* stream, std::string_view text) noexcept;
 
 // The open log file: appends whole lines, each one written through at once.
 class LogWriter {
