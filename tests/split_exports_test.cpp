@@ -29,6 +29,8 @@ struct StartCase {
     int32_t Expected;
 };
 
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.Name; }
+
 class StartSplitChecks : public ::testing::TestWithParam<StartCase> {};
 
 TEST_P(StartSplitChecks, AnswerInOrder) {
@@ -92,6 +94,64 @@ TEST(Split, NoSplitAndNullOutParameters) {
     EXPECT_EQ(split(&total, nullptr, &done), X12B_NULL_OUTPUT);
     EXPECT_EQ(split(&total, &json, nullptr), X12B_NULL_OUTPUT);
     EXPECT_EQ(done, 7);
+
+    // Nothing was read by the refused calls: the one call gives the whole output.
+    ASSERT_EQ(split(&total, &json, &done), X12B_OK);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(json, 0);
+    EXPECT_EQ(FetchResult(total).substr(0, 24), R"([{"SegmentDelimiter":"~")");
+    EXPECT_EQ(x12::State().x12Reader, nullptr);
+    EXPECT_EQ(split(&total, &json, &done), X12B_NO_SPLIT);
+}
+
+TEST(GetResult, LengthMustMatchAndResultGoesOnce) {
+    SplitState state;
+    const std::string input = FixtureX12("850_purchase_order.x12");
+    ASSERT_EQ(StartSplit(input, 1, R"({"split":{"segment_id":"PO1","segment_depth":1}})"), X12B_OK);
+    int32_t total = 0;
+    int32_t json = 0;
+    uint8_t done = 0;
+    ASSERT_EQ(split(&total, &json, &done), X12B_OK);
+    ASSERT_EQ(done, 0);
+    ASSERT_GT(total, 1);
+    EXPECT_EQ(json, 0);
+
+    std::string buffer(static_cast<size_t>(total) + 1, '\0');
+    uint8_t* out = reinterpret_cast<uint8_t*>(buffer.data());
+    EXPECT_EQ(get_result(nullptr, total), X12B_NULL_INPUT);
+    EXPECT_EQ(get_result(out, 0), X12B_NULL_INPUT);
+    EXPECT_EQ(get_result(out, total - 1), X12B_RESULT_SIZE_MISMATCH);
+    EXPECT_EQ(get_result(out, total + 1), X12B_RESULT_SIZE_MISMATCH);
+    EXPECT_EQ(get_result(out, total), X12B_OK);
+    EXPECT_EQ(buffer.substr(0, 8), R"({"PO1":{)");
+    EXPECT_EQ(buffer[static_cast<size_t>(total) - 1], '}');
+    EXPECT_EQ(get_result(out, total), X12B_NO_RESULT);
+}
+
+// The split reads with the maps it started with, whatever happens to the current ones.
+TEST(Split, KeepsTheModelClientItStartedWith) {
+    SplitState state;
+    const std::string input = FixtureX12("850_purchase_order.x12");
+    ASSERT_EQ(StartSplit(input, 1, kSplitOnSt), X12B_OK);
+    x12::State().modelsMap.store(nullptr);
+    const SplitRun run = RunSplit();
+    EXPECT_EQ(run.Code, X12B_OK);
+    EXPECT_EQ(run.Units.size(), 1u);
+}
+
+// A last step that fails is never followed by a success with part of the result.
+TEST(Split, FailedLastStepAnswersAgain) {
+    SplitState state;
+    const std::string input = FixtureX12("850_purchase_order.x12");
+    ASSERT_EQ(StartSplit(input, 2, R"({"split":{"segment_id":"ST"},"validate":{}})"), X12B_OK);
+    const SplitRun run = RunSplit();
+    ASSERT_EQ(run.Units.size(), 1u);
+    if (run.Code == X12B_OK) {
+        EXPECT_GT(run.FinalJsonSize, 0);
+        EXPECT_GT(run.Final.size(), static_cast<size_t>(run.FinalJsonSize));
+        return;
+    }
+    ExpectAnsweredAgain(run.Code);
 }
 
 }  // namespace

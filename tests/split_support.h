@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -99,6 +101,20 @@ inline SplitRun RunSplit() {
         }
         run.Units.push_back(FetchResult(total));
     }
+}
+
+// Later calls give the same failure again, with nothing to fetch.
+inline void ExpectAnsweredAgain(int32_t code) {
+    for (int again = 0; again < 3; ++again) {
+        int32_t total = -1;
+        int32_t json = -1;
+        uint8_t done = 2;
+        EXPECT_EQ(split(&total, &json, &done), code);
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(total, 0);
+    }
+    uint8_t byte = 0;
+    EXPECT_EQ(get_result(&byte, 1), X12B_NO_RESULT);
 }
 
 }  // namespace x12::testing
