@@ -89,7 +89,12 @@ std::string LogTime() {
 }
 
 std::string PlainLine(std::string_view text) {
-    return "[" + LogTime() + "] " + std::string(text) + "\n";
+    std::string line = "[";
+    line += LogTime();
+    line += "] ";
+    line += text;
+    line += '\n';
+    return line;
 }
 
 std::string ErrnoText() { return std::error_code(errno, std::generic_category()).message(); }
@@ -131,8 +136,12 @@ void Log(int32_t level, std::string_view message) noexcept {
     try {
         std::lock_guard lock(state.lock);
         if (state.logWriter) {
-            state.logWriter->WriteLine(
-                PlainLine("[" + std::to_string(level) + "] " + OneLine(message)));
+            // Appended piece by piece: g++ 12 in Release sees a false overlap in chained "+".
+            std::string text = "[";
+            text += std::to_string(level);
+            text += "] ";
+            text += OneLine(message);
+            state.logWriter->WriteLine(PlainLine(text));
         }
     } catch (...) {
         // Logging never fails its caller.
