@@ -142,6 +142,10 @@ TEST_F(SourcesLog, SwitchingFilesAndCreatingDirectories) {
     const std::vector<std::string> lines = Lines(ScratchDir::Read(second));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("logger initialized"), std::string::npos);
+
+    // Invalid UTF-8 in the path becomes the replacement character.
+    ASSERT_EQ(InitLogger(_dir.Path("bad\xFF.log"), 4), X12B_OK);
+    EXPECT_TRUE(std::filesystem::exists(_dir.Path("bad\xEF\xBF\xBD.log")));
 }
 
 TEST_F(SourcesLog, OpenFailures) {

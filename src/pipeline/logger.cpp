@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "model/exceptions.h"
+#include "pipeline/input_text.h"
 #include "pipeline/library_state.h"
 
 namespace x12 {
@@ -41,13 +42,6 @@ void ForEachCodePoint(std::string_view text, Visit&& visit) {
         U8_NEXT(bytes, i, length, c);
         visit(c < 0 ? Replacement : c);
     }
-}
-
-std::string DecodePath(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    ForEachCodePoint(path, [&](UChar32 c) { AppendCodePoint(out, c); });
-    return out;
 }
 
 // Messages may carry text from the input: control characters and line breaks are escaped so
@@ -169,7 +163,8 @@ void WriteStreamLine(std::FILE* stream, std::string_view text) noexcept {
 }
 
 void OpenLog(std::string_view path, int32_t level) {
-    const std::string decoded = DecodePath(path);
+    std::string decoded;
+    InputText::Repair(path, decoded);
     if (decoded.find('\0') != std::string::npos) {
         throw X12Exception("The log file path contains a null character.");
     }
