@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "split_support.h"
@@ -284,5 +286,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"HeaderInsideTransaction", SecondHeaderInside,
                                 X12B_BAD_INTERCHANGE_END, 10}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+namespace {
+
+// Every corpus file splits as it parses: the same first error, or units and a final output that
+// rebuild parse's JSON.
+TEST(SplitUnits, CorpusFilesSplitAsTheyParse) {
+    const std::filesystem::path dir(X12B_CORPUS_DIR);
+    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    SplitState state;
+    const std::pair<std::string_view, std::string_view> splits[] = {
+        {R"({"split":{"segment_id":"ST"}})", "Transactions"},
+        {R"({"split":{"segment_id":"CLM","segment_depth":3}})", "Loop2300B"},
+        {R"({"split":{"segment_id":"CLM","segment_depth":4}})", "Loop2300C"}};
+    size_t rebuilt = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string input = ReadFile(entry.path().string());
+        int32_t total = 0;
+        int32_t json = 0;
+        const int32_t parsed =
+            parse(Bytes(input), Size(input), 1, nullptr, 0, nullptr, 0, &total, &json);
+        const std::string parsedJson = ParseJson(input);
+        for (const auto& [config, member] : splits) {
+            SCOPED_TRACE(entry.path().filename().string() + " " + std::string(config));
+            if (StartSplit(input, 1, config) != X12B_OK) {
+                EXPECT_EQ(parsed, X12B_UNEXPECTED_ERROR);
+                continue;
+            }
+            const SplitRun run = RunSplit();
+            if (parsed != X12B_BUFFER_TOO_SMALL) {
+                EXPECT_EQ(run.Code, parsed);
+                continue;
+            }
+            ASSERT_EQ(run.Code, X12B_OK);
+            const Cut expected = CutArrays(parsedJson, member);
+            // Compared whole, without printing kilobytes of JSON on a mismatch.
+            EXPECT_EQ(run.Units.size(), expected.Units.size());
+            EXPECT_TRUE(run.Units == expected.Units);
+            EXPECT_TRUE(run.Final == expected.Final);
+            rebuilt += expected.Units.size();
+        }
+    }
+    EXPECT_GT(rebuilt, 0u);
+}
 
 }  // namespace
