@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/exceptions.h"
+#include "pipeline/library_state.h"
+#include "support/parse_harness.h"
+#include "x12bridge.h"
+
+using namespace x12;
+
+namespace {
+
+struct Answer {
+    int32_t code = -1;
+    int32_t total = -1;
+    int32_t json = -1;
+    std::string output;
+};
+
+Answer Parse(const std::string& input, int32_t mode, std::optional<int32_t> capacity,
+             bool withBuffer = true) {
+    Answer answer;
+    std::vector<uint8_t> buffer(static_cast<size_t>(capacity.value_or(0)) + 1);
+    answer.code =
+        parse(reinterpret_cast<const uint8_t*>(input.data()), static_cast<int32_t>(input.size()),
+              mode, nullptr, 0, withBuffer ? buffer.data() : nullptr, capacity.value_or(0),
+              &answer.total, &answer.json);
+    if (answer.code == X12B_OK) {
+        answer.output.assign(reinterpret_cast<char*>(buffer.data()),
+                             static_cast<size_t>(answer.total));
+    }
+    return answer;
+}
+
+// A model client that fails the way a map source can.
+template <class Failure>
+class FailingMaps : public IModelClient {
+  public:
+    std::optional<std::string> GetFormat(std::string_view, std::string_view, std::string_view,
+                                         std::string_view, std::string_view) const override {
+        throw Failure("map source failed");
+    }
+};
+
+class ParseFlow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        State().modelsMap.store(test::FixtureMaps());
+        _po = test::ReadFile(X12B_TEST_DATA "/x12/850_purchase_order.x12");
+    }
+    void TearDown() override { State().modelsMap.store(nullptr); }
+
+    std::string _po;
+};
+
+}  // namespace
+
+TEST_F(ParseFlow, SizingProtocol) {
+    const Answer sized = Parse(_po, 1, std::nullopt, false);
+    ASSERT_EQ(sized.code, X12B_BUFFER_TOO_SMALL);
+    ASSERT_GT(sized.total, 0);
+    EXPECT_EQ(sized.json, 0);
+
+    EXPECT_EQ(Parse(_po, 1, sized.total, false).code, X12B_NULL_OUTPUT);
+    EXPECT_EQ(Parse(_po, 1, sized.total - 1).code, X12B_BUFFER_TOO_SMALL);
+    const Answer exact = Parse(_po, 1, sized.total);
+    ASSERT_EQ(exact.code, X12B_OK);
+    EXPECT_EQ(exact.total, sized.total);
+    EXPECT_EQ(exact.json, 0);
+    EXPECT_TRUE(test::IsWellFormedJson(exact.output));
+    EXPECT_EQ(exact.output.front(), '[');
+}
+
+TEST_F(ParseFlow, EncodingsGiveTheSameJson) {
+    const Answer utf8 = Parse(_po, 1, 1 << 20);
+    ASSERT_EQ(utf8.code, X12B_OK);
+    std::string utf16le = "\xFF\xFE";
+    std::string utf32be = std::string("\x00\x00\xFE\xFF", 4);
+    for (int32_t i = 0; i < static_cast<int32_t>(_po.size());) {
+        UChar32 c;
+        U8_NEXT(_po.data(), i, static_cast<int32_t>(_po.size()), c);
+        ASSERT_LT(c, 0x10000);  // the fixture stays in the basic plane
+        utf16le += static_cast<char>(c & 0xFF);
+        utf16le += static_cast<char>(c >> 8);
+        for (int shift : {24, 16, 8, 0}) utf32be += static_cast<char>((c >> shift) & 0xFF);
+    }
+    EXPECT_TRUE(Parse(utf16le, 1, 1 << 20).output == utf8.output);
+    EXPECT_TRUE(Parse(utf32be, 1, 1 << 20).output == utf8.output);
+    EXPECT_TRUE(Parse("\xEF\xBB\xBF" + _po, 1, 1 << 20).output == utf8.output);
+}
+
+TEST_F(ParseFlow, MapSourceFailuresBecomeTheirCodes) {
+    struct Case {
+        std::shared_ptr<const IModelClient> maps;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {std::make_shared<FailingMaps<ModelException>>(), X12B_MAP_CONFIG_INVALID},
+        {std::make_shared<FailingMaps<HttpRequestException>>(), X12B_NO_CONNECTION},
+        {std::make_shared<FailingMaps<std::runtime_error>>(), X12B_UNEXPECTED_ERROR},
+        {std::make_shared<test::MemoryMaps>(), X12B_NO_MAP},
+    };
+    for (const Case& c : cases) {
+        State().modelsMap.store(c.maps);
+        const Answer answer = Parse(_po, 1, 1 << 20);
+        EXPECT_EQ(answer.code, c.code);
+        EXPECT_EQ(answer.total, 0);
+    }
+    // Validation is not part of this build, so modes 2 and 3 fail rather than pass unchecked.
+    State().modelsMap.store(test::FixtureMaps());
+    EXPECT_EQ(Parse(_po, 2, 1 << 20).code, X12B_UNEXPECTED_ERROR);
+    EXPECT_EQ(Parse(_po, 3, 1 << 20).code, X12B_UNEXPECTED_ERROR);
+}
+
+TEST_F(ParseFlow, StBeforeSeIsRecordedAndTheNewSetStarts) {
+    // The body of the transaction set (ST up to SE) twice, the first one without its SE.
+    const size_t st = _po.find("ST*");
+    const size_t se = _po.find("SE*");
+    ASSERT_NE(se, std::string::npos);
+    const std::string input = _po.substr(0, se) + _po.substr(st, se - st) + _po.substr(se);
+    const test::ParseRun run = test::ParseX12(input, test::FixtureMaps());
+    ASSERT_FALSE(run.Errors.empty());
+    EXPECT_EQ(run.Errors.size(), 1u);
+    EXPECT_EQ(run.Errors.front().Code, 430);
+    int32_t segmentsBefore = 0;
+    for (size_t i = 0; i < se; ++i) segmentsBefore += _po[i] == '~';
+    EXPECT_EQ(run.Errors.front().Index, segmentsBefore + 1);
+    EXPECT_TRUE(test::IsWellFormedJson(run.Json));
+}
