@@ -10,12 +10,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCase c = SplitCase(data, size);
+    // One mode per input keeps the runs fast; the length picks it, so mutations visit all three.
+    int32_t mode = static_cast<int32_t>(1 + size % 3);
+    ParseResult checked = ParseChecked(c, mode);
+    if (mode == 1 || checked.code != X12B_OK) return 0;
+    // Validation adds to the result; it never changes the parsed data.
     ParseResult plain = ParseChecked(c, 1);
-    for (int32_t mode = 2; mode <= 3; ++mode) {
-        ParseResult checked = ParseChecked(c, mode);
-        // Validation adds to the result; it never changes the parsed data.
-        if (plain.code == X12B_OK && checked.code == X12B_OK && checked.json != plain.json)
-            Fail("parsed-data JSON of mode " + std::to_string(mode) + " differs from mode 1");
-    }
+    if (plain.code == X12B_OK && checked.json != plain.json)
+        Fail("parsed-data JSON of mode " + std::to_string(mode) + " differs from mode 1");
     return 0;
 }

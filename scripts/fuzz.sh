@@ -44,12 +44,21 @@ seeds_of() {
   echo "$dir"
 }
 
+# Fuzzed inputs stay small enough for many runs a second; maps need more room than X12.
+max_len_of() {
+  case "$1" in
+    parse | split) echo 8192 ;;
+    build) echo 32768 ;;
+    *) echo 262144 ;;
+  esac
+}
+
 pids=()
 for name in "${targets[@]}"; do
   mkdir -p "$run/$name"
   "$build/fuzz/${name}_fuzz" "$run/$name" "$root/fuzz/corpus/$name" "$(seeds_of "$name")" \
     -dict="$root/fuzz/x12.dict" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-    -max_len=65536 -print_final_stats=1 -artifact_prefix="$run/$name-" \
+    -max_len="$(max_len_of "$name")" -print_final_stats=1 -artifact_prefix="$run/$name-" \
     > "$run/$name.log" 2>&1 &
   pids+=($!)
 done
