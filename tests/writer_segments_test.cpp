@@ -110,12 +110,14 @@ TEST(WriterSegments, ElementPositionsAndTags) {
         {"Ab_\t12\n", 12},
         {"A_2147483647", 2147483647},
         {"A_-2147483648", INT32_MIN},
+        {"LongElementName_3", 3},
+        {"ElementNam_12", 12},
     };
     for (const auto& [key, position] : positions) {
         EXPECT_EQ(WriterHelpers::GetElementPosition(key), position) << key;
     }
     for (const char* key : {"A", "_1", "A_", "A_x", "A_1.0", "A_2147483648", "A_+", "A_- 1",
-                            "A_1_2", "A_1 2", "A_\xD9\xA1"}) {
+                            "A_1_2", "A_1 2", "A_\xD9\xA1", "Element_Name_", "NoUnderscoreAtAll"}) {
         EXPECT_THROW(WriterHelpers::GetElementPosition(key), JsonException) << key;
     }
     const std::pair<const char*, const char*> tags[] = {
@@ -133,6 +135,10 @@ TEST(WriterSegments, SeparatorInjectionIsRefused) {
         {"repetition separator in a repeated value", R"({"AB":{"E_01":["a^b"]}})"},
         {"repetition separator in a repeated composite", R"({"AB":{"E_01":[{"C_01":"a^b"}]}})"},
         {"separator in the tag", R"({"A*B":{"E_01":"x"}})"},
+        {"separator at the end of a long value", R"({"AB":{"E_01":"abcdefghijklmnopqrs*"}})"},
+        {"separator inside a long value", R"({"AB":{"E_01":"abcdefgh~ijklmnopqrst"}})"},
+        {"component separator in a long component",
+         R"({"AB":{"E_01":{"C_01":"abcdefghijklmnopq:r"}}})"},
         {"position above the limit", R"({"AB":{"E_1000":"x"}})"},
         {"huge gap after a negative position", R"({"AB":{"E_-2147483648":"x","E_5":"y"}})"},
     };
@@ -142,6 +148,7 @@ TEST(WriterSegments, SeparatorInjectionIsRefused) {
     // Separators of other kinds are ordinary text where the reader keeps them too.
     EXPECT_EQ(Build(R"({"AB":{"E_01":"a:b","E_02":"c^d","E_03":{"C_01":"e^f"}}})"),
               "AB*a:b*c^d*e^f~");
+    EXPECT_EQ(Build(R"({"AB":{"E_01":"abcdefghijklmnopq:r^s"}})"), "AB*abcdefghijklmnopq:r^s~");
     EXPECT_EQ(Build(R"({"AB":{"E_999":"x"}})"), "AB" + std::string(999, '*') + "x~");
     EXPECT_EQ(FailureOf(R"({"AB":{"E_01":"a*b"}})"),
               "Invalid JSON - the value of E_01 holds a separator, which X12 cannot escape");
@@ -158,7 +165,7 @@ TEST(WriterSegments, WriteHandsOutOneSegmentAtATime) {
     X12Writer writer(R"([{"AB":{"E_01":"1"},"Loop_1":{"CD":[{"E_01":{"C_02":"x"}},{}]}}])",
                      Standard());
     std::vector<std::string> segments;
-    while (writer.Write()) segments.push_back(writer.SegmentText());
+    while (writer.Write()) segments.emplace_back(writer.SegmentText());
     EXPECT_EQ(segments, (std::vector<std::string>{"AB*1~", "CD*:x~", "CD~"}));
     EXPECT_FALSE(writer.Write());
 }

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cstring>
 
@@ -114,11 +115,12 @@ std::string_view TrimStart(std::string_view text) {
         int32_t next = at;
         UChar32 c = bytes[next];
         if (c < 0x80) {
+            if (c != ' ' && (c < '\t' || c > '\r')) break;
             ++next;
         } else {
             U8_NEXT(bytes, next, length, c);
+            if (c < 0 || !u_isUWhiteSpace(c)) break;
         }
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
         at = next;
     }
     return text.substr(static_cast<size_t>(at));
@@ -147,9 +149,12 @@ void BaseWriter::UseSeparators(const Separators& separators) {
                                : std::string();
     _forbiddenBytes.fill(0);
     _wideSeparators = false;
+    _patterns.clear();
     auto mark = [this](const std::string& separator, uint8_t kind) {
         if (separator.size() == 1) {
-            _forbiddenBytes[static_cast<uint8_t>(separator[0])] |= kind;
+            auto byte = static_cast<uint8_t>(separator[0]);
+            _forbiddenBytes[byte] |= kind;
+            _patterns.push_back({0x0101010101010101ull * byte, kind});
         } else if (!separator.empty()) {
             _wideSeparators = true;
         }
@@ -174,8 +179,8 @@ void BaseWriter::ReadStreamWithBomCheck() {
 
 bool BaseWriter::Write() {
     if (!_separators.Segment) throw ArgumentNullException("Separators.Segment");
-    _segment.clear();
     _text = &_segment;
+    _length = 0;
     _toEnd = false;
     _segmentStart = 0;
     return ReadStream(true);
@@ -185,19 +190,22 @@ std::string BaseWriter::WriteToEnd(std::string_view suffix) {
     if (!_separators.Segment) throw ArgumentNullException("Separators.Segment");
     std::string text;
     // X12 is far shorter than the JSON that names its every element.
-    text.reserve(_json.size() / 3);
+    text.resize(_json.size() / 6);
     struct Restore {
         BaseWriter* w;
         ~Restore() {
             w->_text = &w->_segment;
+            w->_length = 0;
             w->_toEnd = false;
         }
     } restore{this};
     _text = &text;
+    _length = 0;
     _toEnd = true;
     _suffix = suffix;
     _segmentStart = 0;
     ReadStream(false);
+    text.resize(_length);
     return text;
 }
 
@@ -286,19 +294,20 @@ void BaseWriter::OnArrayEnd() {
 
 void BaseWriter::OnKey(std::string_view key) {
     int32_t depth = _depth;
-    _lastKey.assign(key);
+    _lastKey = Keep(key, _lastKeyCopy);
     if (_segmentDepth > 0 && depth > _segmentDepth) {
         if (depth == _segmentDepth + 1) {
-            _text->append(_elementSeparator);
+            Append(_elementSeparator);
             _separatorWritten = true;
         }
         if (depth <= _compositeDepth) _compositeDepth = 0;
         int32_t position = WriterHelpers::GetElementPosition(key);
         int32_t previous = _positions[depth];
         _positions[depth] = position;
+        _positionsDepth = std::max(_positionsDepth, depth);
         int64_t gap = int64_t{position} - previous - 1;
         if (position > MaxPosition || gap >= MaxPosition) {
-            throw JsonException("Invalid element " + _lastKey + ": positions above " +
+            throw JsonException("Invalid element " + std::string(_lastKey) + ": positions above " +
                                 std::to_string(MaxPosition) + " are not written");
         }
         if (gap > 0) {
@@ -314,10 +323,19 @@ void BaseWriter::OnKey(std::string_view key) {
     } else {
         std::string_view tag = WriterHelpers::GetSegmentTag(key);
         _hasTag = !tag.empty() && Utf16Length(tag) <= 3;
-        if (_hasTag) _pendingTag.assign(tag);
+        if (_hasTag) _pendingTag = Keep(tag, _pendingTagCopy);
         _segmentDepth = 0;
         _compositeDepth = 0;
     }
+}
+
+std::string_view BaseWriter::Keep(std::string_view text, std::string& copy) const {
+    // Text read in place stays valid; text unescaped or joined by the parser is copied.
+    if (text.data() >= _json.data() && text.data() + text.size() <= _json.data() + _json.size()) {
+        return text;
+    }
+    copy.assign(text);
+    return copy;
 }
 
 void BaseWriter::OnStringBegin() {
@@ -330,18 +348,35 @@ void BaseWriter::OnStringBegin() {
             }
         }
         _separatorWritten = false;
-        _valueStart = _text->size();
+        _valueStart = _length;
+        _valueKinds = 0;
         _value = ValueKind::Segment;
         return;
     }
     if (!_lastKey.empty() && !IsFreeName(_lastKey)) {
-        throw JsonException("Invalid JSON - property name " + _lastKey + " was not expected");
+        throw JsonException("Invalid JSON - property name " + std::string(_lastKey) +
+                            " was not expected");
     }
     _value = ValueKind::Ignored;
 }
 
 void BaseWriter::OnStringPart(std::string_view part) {
-    if (_value == ValueKind::Segment) _text->append(part);
+    if (_value != ValueKind::Segment) return;
+    if (_length + part.size() > _text->size()) Grow(part.size());
+    char* out = _text->data() + _length;
+    _length += part.size();
+    // Values are mostly a few bytes: copy and look for separators in one pass.
+    if (part.size() < 16) {
+        uint8_t kinds = 0;
+        for (char c : part) {
+            kinds |= _forbiddenBytes[static_cast<uint8_t>(c)];
+            *out++ = c;
+        }
+        _valueKinds |= kinds;
+    } else {
+        std::memcpy(out, part.data(), part.size());
+        _valueKinds |= SeparatorKinds(part);
+    }
 }
 
 void BaseWriter::OnStringEnd() {
@@ -349,9 +384,9 @@ void BaseWriter::OnStringEnd() {
         uint8_t kinds = AnyValue;
         if (_compositeDepth > 0) kinds |= ComponentValue;
         if (_innerArrays > 0) kinds |= RepeatedValue;
-        std::string_view value(_text->data() + _valueStart, _text->size() - _valueStart);
-        if (HoldsSeparator(value, kinds)) {
-            throw JsonException("Invalid JSON - the value of " + _lastKey +
+        std::string_view value(_text->data() + _valueStart, _length - _valueStart);
+        if ((_valueKinds & kinds) || (_wideSeparators && HoldsWideSeparator(value, kinds))) {
+            throw JsonException("Invalid JSON - the value of " + std::string(_lastKey) +
                                 " holds a separator, which X12 cannot escape");
         }
         CheckLength();
@@ -360,56 +395,79 @@ void BaseWriter::OnStringEnd() {
 }
 
 void BaseWriter::BeginSegment(int32_t depth) {
-    if (HoldsSeparator(_pendingTag, AnyValue)) {
-        throw JsonException("Invalid JSON - the segment tag " + _pendingTag +
+    if ((SeparatorKinds(_pendingTag) & AnyValue) ||
+        (_wideSeparators && HoldsWideSeparator(_pendingTag, AnyValue))) {
+        throw JsonException("Invalid JSON - the segment tag " + std::string(_pendingTag) +
                             " holds a separator, which X12 cannot escape");
     }
     _segmentDepth = depth;
-    _text->append(_pendingTag);
+    Append(_pendingTag);
 }
 
 void BaseWriter::CompleteSegment() {
-    _text->append(_terminator);
-    _positions.fill(0);
+    Append(_terminator);
+    std::fill(_positions.begin(), _positions.begin() + _positionsDepth + 1, 0);
+    _positionsDepth = 0;
     if (_toEnd) {
-        std::string_view segment(_text->data() + _segmentStart, _text->size() - _segmentStart);
-        size_t blank = segment.size() - TrimStart(segment).size();
-        if (blank > 0) _text->erase(_segmentStart, blank);
-        _text->append(_suffix);
+        char* segment = _text->data() + _segmentStart;
+        size_t length = _length - _segmentStart;
+        size_t blank = length - TrimStart({segment, length}).size();
+        if (blank > 0) {
+            std::memmove(segment, segment + blank, length - blank);
+            _length -= blank;
+        }
+        Append(_suffix);
         CheckLength();
-        _segmentStart = _text->size();
+        _segmentStart = _length;
     } else {
         CheckLength();
         _segmentReady = true;
     }
 }
 
+void BaseWriter::Grow(size_t size) {
+    _text->resize(std::max(_text->size() * 2, _length + size + 256));
+}
+
 void BaseWriter::AppendRepetition() {
     if (!_separators.RepetitionDataElement) throw JsonException("Invalid repetition separator");
-    _text->append(_repetitionSeparator);
+    Append(_repetitionSeparator);
 }
 
 void BaseWriter::AppendComponent() {
     if (!_separators.ComponentDataElement) throw JsonException("Invalid component separator");
-    _text->append(_componentSeparator);
+    Append(_componentSeparator);
 }
 
 void BaseWriter::AppendRun(const std::string& separator, int64_t count) {
-    if (_text->size() + separator.size() * static_cast<size_t>(count) > MaxTextLength) {
+    if (_length + separator.size() * static_cast<size_t>(count) > MaxTextLength) {
         ThrowTooLong();
     }
-    if (separator.size() == 1) {
-        _text->append(static_cast<size_t>(count), separator[0]);
-    } else {
-        for (int64_t i = 0; i < count; ++i) _text->append(separator);
+    for (int64_t i = 0; i < count; ++i) Append(separator);
+}
+
+uint8_t BaseWriter::SeparatorKinds(std::string_view text) const {
+    uint8_t kinds = 0;
+    if (text.size() < 8) {
+        for (char c : text) kinds |= _forbiddenBytes[static_cast<uint8_t>(c)];
+        return kinds;
+    }
+    // Eight bytes at a time; the last word overlaps bytes already looked at, which is harmless.
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    for (size_t i = 0;; i += 8) {
+        size_t at = std::min(i, text.size() - 8);
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        for (const SeparatorPattern& p : _patterns) {
+            uint64_t x = word ^ p.Pattern;
+            if (((x - ones) & ~x & highs) != 0) kinds |= p.Kind;
+        }
+        if (at + 8 == text.size()) return kinds;
     }
 }
 
-bool BaseWriter::HoldsSeparator(std::string_view text, uint8_t kinds) const {
-    for (unsigned char c : text) {
-        if (_forbiddenBytes[c] & kinds) return true;
-    }
-    if (!_wideSeparators) return false;
+bool BaseWriter::HoldsWideSeparator(std::string_view text, uint8_t kinds) const {
     auto holds = [&](const std::string& separator, uint8_t kind) {
         return (kinds & kind) && separator.size() > 1 && text.find(separator) != text.npos;
     };
@@ -418,7 +476,7 @@ bool BaseWriter::HoldsSeparator(std::string_view text, uint8_t kinds) const {
 }
 
 void BaseWriter::CheckLength() const {
-    if (_text->size() > MaxTextLength) ThrowTooLong();
+    if (_length > MaxTextLength) ThrowTooLong();
 }
 
 void BaseWriter::ThrowTooLong() {

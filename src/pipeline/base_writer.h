@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/exceptions.h"
 #include "pipeline/separators.h"
@@ -29,7 +31,7 @@ class BaseWriter {
     // Produces the next segment into SegmentText(); false once the JSON holds no further one.
     bool Write();
     // The whole text of the segment produced by the last Write that returned true.
-    const std::string& SegmentText() const { return _segment; }
+    std::string_view SegmentText() const { return {_segment.data(), _length}; }
     // The text of all remaining segments, each with leading white space removed and followed
     // by the suffix.
     std::string WriteToEnd(std::string_view suffix);
@@ -70,6 +72,7 @@ class BaseWriter {
     void OnArrayBegin();
     void OnArrayEnd();
     void OnKey(std::string_view key);
+    std::string_view Keep(std::string_view text, std::string& copy) const;
     void OnStringBegin();
     void OnStringPart(std::string_view part);
     void OnStringEnd();
@@ -78,8 +81,20 @@ class BaseWriter {
     void CompleteSegment();
     void AppendRepetition();
     void AppendComponent();
+    void Append(std::string_view data) {
+        if (_length + data.size() > _text->size()) Grow(data.size());
+        if (data.size() == 1) {
+            (*_text)[_length] = data[0];
+        } else {
+            std::memcpy(_text->data() + _length, data.data(), data.size());
+        }
+        _length += data.size();
+    }
+    void Grow(size_t size);
     void AppendRun(const std::string& separator, int64_t count);
-    bool HoldsSeparator(std::string_view text, uint8_t kinds) const;
+    // The kinds of the single-byte separators that the text holds.
+    uint8_t SeparatorKinds(std::string_view text) const;
+    bool HoldsWideSeparator(std::string_view text, uint8_t kinds) const;
     void CheckLength() const;
     [[noreturn]] static void ThrowTooLong();
 
@@ -97,28 +112,40 @@ class BaseWriter {
     std::string _componentSeparator;
     std::string _repetitionSeparator;
     std::array<uint8_t, 256> _forbiddenBytes{};
+    struct SeparatorPattern {
+        uint64_t Pattern;
+        uint8_t Kind;
+    };
+    std::vector<SeparatorPattern> _patterns;
     bool _wideSeparators = false;
 
-    // Where segment text goes: the segment of a Write, or the whole text of WriteToEnd.
+    // Where segment text goes: the segment of a Write, or the whole text of WriteToEnd. The
+    // string is kept at its full size and _length counts the bytes written, so that appends
+    // stay inline.
     std::string _segment;
     std::string* _text = &_segment;
+    size_t _length = 0;
     size_t _segmentStart = 0;
     std::string_view _suffix;
     bool _toEnd = false;
     bool _segmentReady = false;
 
     int32_t _depth = 0;
-    std::string _pendingTag;
+    std::string_view _pendingTag;
+    std::string _pendingTagCopy;
     bool _hasTag = false;
     int32_t _segmentDepth = 0;
     int32_t _compositeDepth = 0;
     bool _separatorWritten = false;
     int32_t _innerArrays = 0;
-    std::string _lastKey;
+    std::string_view _lastKey;
+    std::string _lastKeyCopy;
     std::string _keyPart;
     ValueKind _value = ValueKind::None;
     size_t _valueStart = 0;
+    uint8_t _valueKinds = 0;
     std::array<int32_t, 72> _positions{};
+    int32_t _positionsDepth = 0;
 };
 
 }  // namespace x12

@@ -1,5 +1,8 @@
 #include "pipeline/writer_helpers.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "model/exceptions.h"
@@ -11,7 +14,35 @@ namespace {
 // The white space that host number parsing allows around an integer.
 bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
+// Keys are short, so eight bytes at a time beats a library search, which pays for its setup.
+size_t FirstUnderscore(std::string_view name) {
+    if (name.size() < 8) return name.find('_');
+    constexpr uint64_t ones = 0x0101010101010101ull;
+    constexpr uint64_t highs = 0x8080808080808080ull;
+    // The last word overlaps bytes already found clean, which cannot match.
+    for (size_t i = 0;; i += 8) {
+        size_t at = std::min(i, name.size() - 8);
+        uint64_t word;
+        std::memcpy(&word, name.data() + at, 8);
+        uint64_t x = word ^ (ones * '_');
+        uint64_t found = (x - ones) & ~x & highs;
+        if (found != 0) return at + static_cast<size_t>(std::countr_zero(found)) / 8;
+        if (at + 8 == name.size()) return std::string_view::npos;
+    }
+}
+
 bool TryParseInt32(std::string_view text, int32_t& value) {
+    // Plain digits, as every key carries them, need none of the checks below.
+    if (!text.empty() && text.size() <= 9) {
+        int32_t plain = 0;
+        size_t i = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            plain = plain * 10 + (text[i++] - '0');
+        if (i == text.size()) {
+            value = plain;
+            return true;
+        }
+    }
     size_t begin = 0;
     size_t end = text.size();
     while (begin < end && IsNumberSpace(text[begin])) ++begin;
@@ -37,7 +68,7 @@ bool TryParseInt32(std::string_view text, int32_t& value) {
 }  // namespace
 
 int32_t WriterHelpers::GetElementPosition(std::string_view name) {
-    size_t underscore = name.find('_');
+    size_t underscore = FirstUnderscore(name);
     int32_t position = 0;
     if (underscore == std::string_view::npos || underscore == 0 || underscore + 1 == name.size() ||
         !TryParseInt32(name.substr(underscore + 1), position)) {
@@ -47,7 +78,7 @@ int32_t WriterHelpers::GetElementPosition(std::string_view name) {
 }
 
 std::string_view WriterHelpers::GetSegmentTag(std::string_view name) {
-    size_t underscore = name.find('_');
+    size_t underscore = FirstUnderscore(name);
     if (underscore == std::string_view::npos || underscore == 0) return name;
     return name.substr(0, underscore);
 }
