@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "pipeline/json_event_handler.h"
 #include "pipeline/x12_writer.h"
 #include "support/parsed_json.h"
 #include "support/x12_generator.h"
@@ -25,37 +26,10 @@ const std::string& Json() {
     return json;
 }
 
-struct NullHandler {
-    static constexpr std::size_t max_object_size = std::size_t(-1);
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_key_size = std::size_t(-1);
-    static constexpr std::size_t max_string_size = std::size_t(-1);
-    using ec_t = boost::json::error_code;
-    using sv_t = boost::json::string_view;
-    bool on_document_begin(ec_t&) { return true; }
-    bool on_document_end(ec_t&) { return true; }
-    bool on_object_begin(ec_t&) { return true; }
-    bool on_object_end(std::size_t, ec_t&) { return true; }
-    bool on_array_begin(ec_t&) { return true; }
-    bool on_array_end(std::size_t, ec_t&) { return true; }
-    bool on_key_part(sv_t, std::size_t, ec_t&) { return true; }
-    bool on_key(sv_t, std::size_t, ec_t&) { return true; }
-    bool on_string_part(sv_t, std::size_t, ec_t&) { return true; }
-    bool on_string(sv_t, std::size_t, ec_t&) { return true; }
-    bool on_number_part(sv_t, ec_t&) { return true; }
-    bool on_int64(int64_t, sv_t, ec_t&) { return true; }
-    bool on_uint64(uint64_t, sv_t, ec_t&) { return true; }
-    bool on_double(double, sv_t, ec_t&) { return true; }
-    bool on_bool(bool, ec_t&) { return true; }
-    bool on_null(ec_t&) { return true; }
-    bool on_comment_part(sv_t, ec_t&) { return true; }
-    bool on_comment(sv_t, ec_t&) { return true; }
-};
-
 void ParseOnly(const std::string& json) {
     boost::json::parse_options options;
     options.max_depth = 64;
-    boost::json::basic_parser<NullHandler> parser(options);
+    boost::json::basic_parser<x12::JsonEventHandler> parser(options);
     boost::json::error_code ec;
     parser.write_some(false, json.data(), json.size(), ec);
     if (ec) throw std::runtime_error(ec.message());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/exceptions.h"
+#include "pipeline/json_event_handler.h"
 #include "pipeline/writer_helpers.h"
 
 namespace x12 {
@@ -36,20 +37,10 @@ size_t Utf16Length(std::string_view text) {
 
 // Forwards the parser's events to the writer; failures are raised as exceptions, which the
 // parser turns into its sticky failed state.
-struct BaseWriter::Handler {
-    static constexpr std::size_t max_object_size = std::size_t(-1);
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_key_size = std::size_t(-1);
-    static constexpr std::size_t max_string_size = std::size_t(-1);
-
+struct BaseWriter::Handler : JsonEventHandler {
     explicit Handler(BaseWriter* writer) : w(writer) {}
     BaseWriter* w;
 
-    using ec_t = boost::json::error_code;
-    using sv_t = boost::json::string_view;
-
-    bool on_document_begin(ec_t&) { return true; }
-    bool on_document_end(ec_t&) { return true; }
     bool on_object_begin(ec_t&) {
         w->OnObjectBegin();
         return true;
@@ -91,14 +82,6 @@ struct BaseWriter::Handler {
         w->OnStringEnd();
         return true;
     }
-    bool on_number_part(sv_t, ec_t&) { return true; }
-    bool on_int64(int64_t, sv_t, ec_t&) { return true; }
-    bool on_uint64(uint64_t, sv_t, ec_t&) { return true; }
-    bool on_double(double, sv_t, ec_t&) { return true; }
-    bool on_bool(bool, ec_t&) { return true; }
-    bool on_null(ec_t&) { return true; }
-    bool on_comment_part(sv_t, ec_t&) { return true; }
-    bool on_comment(sv_t, ec_t&) { return true; }
 };
 
 struct BaseWriter::Reader {
@@ -154,7 +137,7 @@ void BaseWriter::UseSeparators(const Separators& separators) {
         if (separator.size() == 1) {
             auto byte = static_cast<uint8_t>(separator[0]);
             _forbiddenBytes[byte] |= kind;
-            _patterns.push_back({0x0101010101010101ull * byte, kind});
+            _patterns.push_back({BytePattern(byte), kind});
         } else if (!separator.empty()) {
             _wideSeparators = true;
         }
@@ -453,15 +436,12 @@ uint8_t BaseWriter::SeparatorKinds(std::string_view text) const {
         return kinds;
     }
     // Eight bytes at a time; the last word overlaps bytes already looked at, which is harmless.
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
     for (size_t i = 0;; i += 8) {
         size_t at = std::min(i, text.size() - 8);
         uint64_t word;
         std::memcpy(&word, text.data() + at, 8);
         for (const SeparatorPattern& p : _patterns) {
-            uint64_t x = word ^ p.Pattern;
-            if (((x - ones) & ~x & highs) != 0) kinds |= p.Kind;
+            if (MatchingBytes(word, p.Pattern) != 0) kinds |= p.Kind;
         }
         if (at + 8 == text.size()) return kinds;
     }

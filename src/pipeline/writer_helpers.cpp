@@ -17,15 +17,12 @@ bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // Keys are short, so eight bytes at a time beats a library search, which pays for its setup.
 size_t FirstUnderscore(std::string_view name) {
     if (name.size() < 8) return name.find('_');
-    constexpr uint64_t ones = 0x0101010101010101ull;
-    constexpr uint64_t highs = 0x8080808080808080ull;
     // The last word overlaps bytes already found clean, which cannot match.
     for (size_t i = 0;; i += 8) {
         size_t at = std::min(i, name.size() - 8);
         uint64_t word;
         std::memcpy(&word, name.data() + at, 8);
-        uint64_t x = word ^ (ones * '_');
-        uint64_t found = (x - ones) & ~x & highs;
+        uint64_t found = MatchingBytes(word, BytePattern('_'));
         if (found != 0) return at + static_cast<size_t>(std::countr_zero(found)) / 8;
         if (at + 8 == name.size()) return std::string_view::npos;
     }

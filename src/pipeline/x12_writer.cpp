@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/exceptions.h"
+#include "pipeline/json_event_handler.h"
 
 namespace x12 {
 
@@ -22,23 +23,13 @@ std::optional<char32_t> SingleCharacter(std::string_view text) {
 }
 
 // Walks the head of the JSON up to the 16th text value after the two delimiters.
-class SeparatorHandler {
+class SeparatorHandler : public JsonEventHandler {
   public:
-    static constexpr std::size_t max_object_size = std::size_t(-1);
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_key_size = std::size_t(-1);
-    static constexpr std::size_t max_string_size = std::size_t(-1);
-
-    using ec_t = boost::json::error_code;
-    using sv_t = boost::json::string_view;
-
     enum class Step { Start, InArray, FirstKey, Terminator, SecondKey, Element, Counting, Done };
 
     Step step = Step::Start;
     Separators separators;
 
-    bool on_document_begin(ec_t&) { return true; }
-    bool on_document_end(ec_t&) { return true; }
     bool on_object_begin(ec_t& ec) {
         if (step == Step::Start || step == Step::InArray) {
             step = Step::FirstKey;
@@ -111,14 +102,11 @@ class SeparatorHandler {
                 return Other(ec);
         }
     }
-    bool on_number_part(sv_t, ec_t&) { return true; }
     bool on_int64(int64_t, sv_t, ec_t& ec) { return Other(ec); }
     bool on_uint64(uint64_t, sv_t, ec_t& ec) { return Other(ec); }
     bool on_double(double, sv_t, ec_t& ec) { return Other(ec); }
     bool on_bool(bool, ec_t& ec) { return Other(ec); }
     bool on_null(ec_t& ec) { return Other(ec); }
-    bool on_comment_part(sv_t, ec_t&) { return true; }
-    bool on_comment(sv_t, ec_t&) { return true; }
 
   private:
     // Any token other than the ones each step looks for.
