@@ -29,6 +29,17 @@ ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps
     return run;
 }
 
+std::string Interchange(const std::vector<std::string>& segments, const std::string& gsVersion,
+                        const std::string& isaVersion, const std::string& repetition) {
+    std::string text =
+        "ISA*00*          *00*          *ZZ*SENDER         *ZZ*RECEIVER       *"
+        "261221*1200*" +
+        repetition + "*" + isaVersion + "*000000001*0*P*:~";
+    text += "GS*PO*SENDER*RECEIVER*20261221*1200*1*X*" + gsVersion + "~";
+    for (const std::string& segment : segments) text += segment + "~";
+    return text + "GE*1*1~IEA*1*000000001~";
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);

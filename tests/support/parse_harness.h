@@ -47,6 +47,13 @@ struct ParseRun {
 
 ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps);
 
+// An interchange around the given segments (without terminators): ISA of version isaVersion
+// with "*", "~", ":" and ISA11 repetition, one GS of version gsVersion, GE and IEA.
+std::string Interchange(const std::vector<std::string>& segments,
+                        const std::string& gsVersion = "004010",
+                        const std::string& isaVersion = "00501",
+                        const std::string& repetition = "^");
+
 std::string ReadFile(const std::string& path);
 std::shared_ptr<MemoryMaps> FixtureMaps();
 // Whether text is exactly one well-formed JSON value.

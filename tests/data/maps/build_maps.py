@@ -286,6 +286,12 @@ def hi(codes, name, usage="O"):
     return seg_
 
 
+def provider():
+    return seg("PRV", "O", "1", [el("1221", "ProviderCode", ID, 1, 3, "M"),
+                                 el("128", "ReferenceIdQualifier", ID, 2, 3),
+                                 el("127", "ReferenceIdentification", AN, 1, 50)])
+
+
 def sbr():
     return seg("SBR", "M", "1", [
         el("1138", "PayerResponsibilitySequenceNumberCode", ID, 1, 1, "M"),
@@ -339,14 +345,14 @@ def claim_loop(suffix):
         hi(["BP", "BBR"], "HI_ProcedureCode"),
         loop("2310A", "O", "2", [nm1(["DN", "P3"], "NM1", entity=("1",)),
                                  ref(["0B", "1G", "G2"], "REF", rep="3")]),
-        loop("2310B", "O", "1", [nm1(["82"], "NM1"),
-                                 seg("PRV", "O", "1", [el("1221", "ProviderCode", ID, 1, 3, "M"),
-                                                       el("128", "ReferenceIdQualifier", ID, 2, 3),
-                                                       el("127", "ReferenceIdentification",
-                                                          AN, 1, 50)]),
+        loop("2310B", "O", "1", [nm1(["82"], "NM1"), provider(),
                                  ref(["0B", "1G", "G2", "LU"], "REF", rep="4")]),
         loop("2310C", "O", "1", [nm1(["77"], "NM1", entity=("2",)), n3(), n4(),
                                  ref(["G2", "LU"], "REF", rep="3")]),
+        loop("2310D", "O", "1", [nm1(["DQ"], "NM1", entity=("1",)),
+                                 ref(["0B", "1G", "G2", "LU"], "REF", rep="4")]),
+        loop("2310E", "O", "1", [nm1(["PW"], "NM1", entity=("2",)), n3(), n4()]),
+        loop("2310F", "O", "1", [nm1(["45"], "NM1", entity=("2",)), n3(), n4()]),
         loop("2320", "O", "10", [
             sbr(),
             seg("CAS", "O", "5", [el("1033", "ClaimAdjustmentGroupCode", ID, 1, 2, "M"),
@@ -363,6 +369,14 @@ def claim_loop(suffix):
                                  el("1363", "ReleaseOfInformationCode", ID, 1, 1)]),
             loop("2330A", "M", "1", [nm1(["IL"], "NM1"), n3(), n4()]),
             loop("2330B", "M", "1", [nm1(["PR"], "NM1", entity=("2",)), n3(), n4()]),
+            loop("2330C", "O", "2", [nm1(["DN", "P3"], "NM1", entity=("1",)),
+                                     ref(["G2"], "REF", rep="3")]),
+            loop("2330D", "O", "1", [nm1(["82"], "NM1"), ref(["G2"], "REF", rep="3")]),
+            loop("2330E", "O", "1", [nm1(["77"], "NM1", entity=("2",)),
+                                     ref(["G2"], "REF", rep="3")]),
+            loop("2330F", "O", "1", [nm1(["DQ"], "NM1", entity=("1",)),
+                                     ref(["G2"], "REF", rep="3")]),
+            loop("2330G", "O", "1", [nm1(["85"], "NM1"), ref(["G2"], "REF", rep="2")]),
         ]),
         loop("2400", "M", "50", [
             seg("LX", "M", "1", [el("554", "AssignedNumber", NUM, 1, 6, "M")]),
@@ -405,8 +419,19 @@ def claim_loop(suffix):
                                       comp("C001", "CompositeUnitOfMeasure", "M", [
                                           el("355", "UnitOrBasisForMeasurementCode", ID, 2, 2,
                                              "M")])])]),
-            loop("2420A", "O", "1", [nm1(["82"], "NM1"),
+            loop("2420A", "O", "1", [nm1(["82"], "NM1"), provider(),
                                      ref(["0B", "1G", "G2", "LU"], "REF", rep="20")]),
+            loop("2420B", "O", "1", [nm1(["QB"], "NM1"), ref(["0B", "1G", "G2"], "REF", rep="20")]),
+            loop("2420C", "O", "1", [nm1(["77"], "NM1", entity=("2",)), n3(), n4(),
+                                     ref(["0B", "LU", "G2"], "REF", rep="3")]),
+            loop("2420D", "O", "1", [nm1(["DQ"], "NM1", entity=("1",)),
+                                     ref(["0B", "1G", "G2"], "REF", rep="20")]),
+            loop("2420E", "O", "1", [nm1(["DK"], "NM1", entity=("1",)), n3(), n4(),
+                                     ref(["0B", "1G", "G2"], "REF", rep="20"), per("PER")]),
+            loop("2420F", "O", "2", [nm1(["DN", "P3"], "NM1", entity=("1",)),
+                                     ref(["0B", "1G", "G2"], "REF", rep="20")]),
+            loop("2420G", "O", "1", [nm1(["PW"], "NM1", entity=("2",)), n3(), n4()]),
+            loop("2420H", "O", "1", [nm1(["45"], "NM1", entity=("2",)), n3(), n4()]),
             loop("2430", "O", "15", [
                 seg("SVD", "M", "1", [el("67", "IdentificationCode", AN, 2, 80, "M"),
                                       el("782", "MonetaryAmount", R, 1, 18, "M")]),
@@ -414,6 +439,14 @@ def claim_loop(suffix):
                                       el("1034", "ClaimAdjustmentReasonCode", ID, 1, 5, "M"),
                                       el("782", "MonetaryAmount", R, 1, 18, "M")]),
                 dtp("573", "DTP_AdjudicationDate", usage="M")]),
+            loop("2440", "O", ">1", [
+                seg("LQ", "M", "1", [el("1270", "CodeListQualifierCode", ID, 1, 3, "M"),
+                                     el("1271", "IndustryCode", AN, 1, 30, "M")]),
+                seg("FRM", "M", "99", [el("350", "AssignedIdentification", AN, 1, 20, "M"),
+                                       el("1073", "YesNoConditionOrResponseCode", ID, 1, 1),
+                                       el("127", "ReferenceIdentification", AN, 1, 50),
+                                       el("373", "Date", DT, 8, 8),
+                                       el("332", "PercentDecimalFormat", R, 1, 6)])]),
         ]),
     ], name="Loop2300" + suffix)
 
@@ -448,7 +481,7 @@ CLAIM837 = [
                                   per("PER", "2")]),
         loop("2010AB", "O", "1", [nm1(["87"], "NM1"), n3(), n4()]),
         loop("2010AC", "O", "1", [nm1(["PE"], "NM1", entity=("2",)), n3(), n4(),
-                                  ref(["2U", "FY", "NF"], "REF", rep="2")]),
+                                  ref(["2U", "EI", "FY", "NF"], "REF", rep="2")]),
         loop("2000B", "M", ">1", [
             hl("22", "HL"),
             sbr(),

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "support/answer_codes.h"
+#include "support/parse_harness.h"
+#include "x12bridge.h"
+
+namespace x12::test {
+namespace {
+
+// The fixture map configuration with its location filled in.
+std::string FixtureConfig() {
+    std::string config = ReadFile(X12B_TEST_DATA "/config/map_config.json");
+    const std::string placeholder = "@MAPS_DIR@";
+    const std::string location = X12B_TEST_DATA "/maps";
+    for (size_t at = config.find(placeholder); at != std::string::npos;
+         at = config.find(placeholder)) {
+        config.replace(at, placeholder.size(), location);
+    }
+    return config;
+}
+
+// File name -> whether the fixture maps cover every transaction set of the file, from the
+// corpus manifest (columns: file, ..., transaction set, version, ...).
+std::map<std::string, bool> CoveredFiles() {
+    std::map<std::string, bool> covered;
+    std::istringstream manifest(ReadFile(X12B_CORPUS_DIR "/MANIFEST.tsv"));
+    std::string line;
+    std::getline(manifest, line);
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> columns;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+        if (columns.size() < 7) continue;
+        const std::string& set = columns[5];
+        const std::string& version = columns[6];
+        covered[columns[0]] =
+            set == "TA1" || (set == "850" && version == "004010") ||
+            (set.rfind("837 (professional)", 0) == 0 && version == "005010X222A1");
+    }
+    return covered;
+}
+
+int32_t ParseMode1(const std::string& input, std::string& json) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+    const auto length = static_cast<int32_t>(input.size());
+    int32_t total = 0;
+    int32_t jsonSize = 0;
+    int32_t code = parse(bytes, length, 1, nullptr, 0, nullptr, 0, &total, &jsonSize);
+    if (code != 1) return code;
+    std::string out(static_cast<size_t>(total), '\0');
+    code = parse(bytes, length, 1, nullptr, 0, reinterpret_cast<uint8_t*>(out.data()), total,
+                 &total, &jsonSize);
+    if (code == 0) json = out.substr(0, static_cast<size_t>(total));
+    return code;
+}
+
+// Every public sample parses to a defined code without a crash; 0 always brings well-formed
+// JSON, and a transaction set that no fixture map covers answers 201.
+TEST(MatcherCorpus, EveryFileAnswersADefinedCode) {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(X12B_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << X12B_CORPUS_DIR;
+    const std::string config = FixtureConfig();
+    ASSERT_EQ(set_map(reinterpret_cast<const uint8_t*>(config.data()),
+                      static_cast<int32_t>(config.size())),
+              0);
+    const std::map<std::string, bool> covered = CoveredFiles();
+    int parsed = 0;
+    for (const auto& entry : fs::directory_iterator(X12B_CORPUS_DIR)) {
+        if (!entry.is_regular_file() || entry.path().extension() == ".tsv") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string input = ReadFile(entry.path().string());
+        std::string json;
+        const int32_t code = ParseMode1(input, json);
+        EXPECT_TRUE(answers::Allows(answers::Parse, code)) << code;
+        const auto known = covered.find(entry.path().filename().string());
+        if (known != covered.end()) {
+            EXPECT_EQ(code == 201, !known->second) << code;
+        }
+        if (code == 0) {
+            EXPECT_TRUE(IsWellFormedJson(json));
+            ++parsed;
+        }
+    }
+    EXPECT_GT(parsed, 0);
+    clear_cache();
+}
+
+}  // namespace
+}  // namespace x12::test
