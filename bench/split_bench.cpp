@@ -1,6 +1,6 @@
-// split in mode 1 over a generated ~100 MB 837 input, one unit per claim (CLM at depth 3) or per
-// transaction set, beside parse in mode 1 over the same input. Peak memory is measured by the
-// split_memory tool, one process per run.
+// split in mode 1 over a generated ~100 MB 837 input, one unit per subscriber claim (CLM at depth
+// 3), per subscriber (HL at depth 2) or per transaction set, beside parse in mode 1 over the same
+// input. Peak memory is measured by the split_memory tool, one process per run.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -62,6 +62,7 @@ void BM_ParseMode1(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Split, ClaimAtDepth3, "CLM", 3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Split, SubscriberAtDepth2, "HL", 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Split, TransactionSet, "ST", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMode1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
