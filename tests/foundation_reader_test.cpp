@@ -301,3 +301,20 @@ TEST(ReaderFailures, RecordedOnceAndReadingStops) {
         for (const ErrorSet& error : errors) EXPECT_LE(error.Index, c.index);
     }
 }
+
+TEST(ReaderSegments, ViewsStayValidForTheReadersLifetime) {
+    // Views are kept by later stages (the validator's envelope contexts), so a repaired segment
+    // must not be overwritten by the next one.
+    for (const std::string& body : {std::string("~GS*\xFF~ST*\xFE~"), std::string("~GS*1~ST*2~")}) {
+        const std::string input = Isa() + body;
+        auto reader = Open(input);
+        std::vector<std::string_view> views;
+        std::vector<std::string> copies;
+        while (std::optional<std::string_view> segment = reader->ReadSegment()) {
+            views.push_back(*segment);
+            copies.emplace_back(*segment);
+        }
+        ASSERT_EQ(views.size(), 3u);
+        for (size_t i = 0; i < views.size(); ++i) EXPECT_EQ(views[i], copies[i]);
+    }
+}

@@ -69,10 +69,6 @@ std::optional<std::string_view> BaseReader::ReadSegment() {
         _position = text.size();
     }
     segment.remove_prefix(LeadingWhiteSpace(segment));
-    if (!_input.Valid() && !InputText::IsValidUtf8(segment)) {
-        InputText::Repair(segment, _scratch);
-        return std::string_view(_scratch);
-    }
     return segment;
 }
 

@@ -12,8 +12,7 @@
 namespace x12 {
 
 // Cuts an input into segment texts at the segment terminator. Segments are views into the
-// caller's bytes (or into the decoded text); only a segment with invalid bytes is copied, into
-// a scratch buffer that is reused.
+// caller's bytes, or into the decoded text when the input needed decoding.
 class BaseReader {
   public:
     BaseReader(const char* data, size_t size, TextEncoding encoding);
@@ -24,8 +23,8 @@ class BaseReader {
     // Obtains the separators from the start of the input.
     virtual x12::Separators ReadSeparators() = 0;
 
-    // The next segment text, or nullopt at the end of the input. The view stays valid until the
-    // next call. It may be empty.
+    // The next segment text, or nullopt at the end of the input; it may be empty. The view stays
+    // valid as long as the reader and the caller's bytes.
     std::optional<std::string_view> ReadSegment();
 
     const x12::Separators& Separators() const { return _separators; }
@@ -40,7 +39,6 @@ class BaseReader {
     size_t _position = 0;
     x12::Separators _separators;
     std::string _terminator;
-    std::string _scratch;
 };
 
 }  // namespace x12

@@ -85,8 +85,9 @@ InputText::InputText(const char* data, size_t size, TextEncoding encoding) {
     switch (encoding) {
         case TextEncoding::Utf8:
             _text = std::string_view(reinterpret_cast<const char*>(p), size);
-            _valid = IsValidUtf8(_text);
-            return;
+            if (IsValidUtf8(_text)) return;
+            Repair(_text, _decoded);
+            break;
         case TextEncoding::Utf16LE:
         case TextEncoding::Utf16BE:
             DecodeUtf16(p, size, encoding == TextEncoding::Utf16LE, _decoded);
