@@ -8,6 +8,7 @@
 #include "model/exceptions.h"
 #include "pipeline/library_state.h"
 #include "support/parse_harness.h"
+#include "support/scratch_dir.h"
 #include "x12bridge.h"
 
 using namespace x12;
@@ -130,4 +131,25 @@ TEST_F(ParseFlow, StBeforeSeIsRecordedAndTheNewSetStarts) {
     for (size_t i = 0; i < se; ++i) segmentsBefore += _po[i] == '~';
     EXPECT_EQ(run.Errors.front().Index, segmentsBefore + 1);
     EXPECT_TRUE(test::IsWellFormedJson(run.Json));
+}
+
+TEST_F(ParseFlow, AnswersFromParseErrorsAndFailuresAreLogged) {
+    x12test::ScratchDir dir;
+    const std::string log = dir.Path("parse.log");
+    ASSERT_EQ(init_logger(reinterpret_cast<const uint8_t*>(log.data()),
+                          static_cast<int32_t>(log.size()), 4),
+              X12B_OK);
+    const std::string unknown =
+        _po.substr(0, _po.find("ST*")) + "ZZ*1~" + _po.substr(_po.find("ST*"));
+    EXPECT_EQ(Parse(unknown, 1, 1 << 20).code, X12B_UNEXPECTED_SEGMENT);
+    EXPECT_EQ(Parse("GS*PO~", 1, 1 << 20).code, X12B_UNEXPECTED_ERROR);
+    // Check answers are not logged.
+    EXPECT_EQ(Parse(_po, 1, 0).code, X12B_BUFFER_TOO_SMALL);
+    ASSERT_EQ(shutdown_logger(), X12B_OK);
+
+    const std::string text = x12test::ScratchDir::Read(log);
+    EXPECT_NE(text.find("] [4] Segment not expected at this position\n"), std::string::npos);
+    // The header failure (no ISA: 429) is logged too.
+    EXPECT_NE(text.find("429"), std::string::npos) << text;
+    EXPECT_EQ(text.find("too small"), std::string::npos);
 }
