@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/unistr.h>
 
 #include <boost/json.hpp>
 #include <filesystem>
@@ -136,6 +137,17 @@ std::string EndsInsideServiceLine(const std::string& input) {
 
 void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.Name; }
 
+// The same text as UTF-16 little-endian with its byte-order mark.
+std::string Utf16(const std::string& input) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(input);
+    std::string out = "\xFF\xFE";
+    for (int32_t i = 0; i < text.length(); ++i) {
+        out += static_cast<char>(text[i] & 0xFF);
+        out += static_cast<char>(text[i] >> 8);
+    }
+    return out;
+}
+
 class SplitUnitsCases : public ::testing::TestWithParam<UnitCase> {};
 
 // The units put back into the arrays that the final output writes as "[]" give exactly the JSON
@@ -173,6 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"split":{"segment_id":"ST"}})", "Transactions", 1},
         UnitCase{"EmptySegmentsAfterUnits", k850, DoubledTerminators,
                  R"({"split":{"segment_id":"ST"}})", "Transactions", 1},
+        UnitCase{"Utf16Input", k850, Utf16, R"({"split":{"segment_id":"PO1","segment_depth":1}})",
+                 "LoopPO1", 11},
         // A loop at the top of the transaction set, followed by another loop.
         UnitCase{"TopLevelLoop", k850, AsIs, R"({"split":{"segment_id":"PO1","segment_depth":1}})",
                  "LoopPO1", 11},
