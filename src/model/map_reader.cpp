@@ -1,5 +1,6 @@
 #include "model/map_reader.h"
 
+#include <array>
 #include <boost/json/basic_parser_impl.hpp>
 #include <limits>
 #include <unordered_set>
@@ -68,6 +69,17 @@ constexpr size_t kMaxDepth = 64;
 
 bool IsJsonWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// A key of up to seven bytes as one number (its bytes and its length), so that a record's keys
+// are told apart by one switch; longer keys give 0, which no short key packs to.
+constexpr uint64_t Pack(std::string_view key) {
+    if (key.empty() || key.size() > 7) return 0;
+    uint64_t packed = uint64_t{key.size()} << 56;
+    for (size_t i = 0; i < key.size(); ++i) {
+        packed |= uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
+    }
+    return packed;
+}
+
 // A dictionary key: a 32-bit decimal with an optional sign and leading zeros, nothing else.
 bool ParseKey(std::string_view key, int32_t& value) {
     bool negative = false;
@@ -121,13 +133,11 @@ class MapHandler {
     std::unique_ptr<FSet> Result;
     const char* Fault = nullptr;
 
-    MapHandler() { _frames.reserve(kMaxDepth); }
-
     bool on_document_begin(error_code&) { return true; }
     bool on_document_end(error_code&) { return true; }
 
     bool on_object_begin(error_code& ec) {
-        if (_frames.empty()) {
+        if (_depth == 0) {
             Result = std::make_unique<FSet>();
             return Push(Frame::Top, Result.get());
         }
@@ -172,7 +182,7 @@ class MapHandler {
     bool on_object_end(std::size_t, error_code&) { return Pop(); }
 
     bool on_array_begin(error_code& ec) {
-        if (_frames.empty()) return Fail(ec, "the map must be an object or null");
+        if (_depth == 0) return Fail(ec, "the map must be an object or null");
         if (InSkip() || _slot == Slot::Skip) return Push(Frame::Skip, nullptr);
         if (IsArrayFrame()) return Fail(ec, "an array is not allowed here");
         switch (_slot) {
@@ -267,7 +277,7 @@ class MapHandler {
     }
 
     bool on_null(error_code& ec) {
-        if (_frames.empty()) return true;  // the document null: no map
+        if (_depth == 0) return true;  // the document null: no map
         if (Skipping()) return Done();
         if (IsArrayFrame()) return Fail(ec, "null is not allowed in this array");
         switch (_slot) {
@@ -295,7 +305,9 @@ class MapHandler {
     bool on_comment(boost::json::string_view, error_code&) { return true; }
 
   private:
-    std::vector<OpenFrame> _frames;
+    // The parser stops before a level deeper than kMaxDepth, so the stack never overflows.
+    std::array<OpenFrame, kMaxDepth> _frames;
+    size_t _depth = 0;
     Slot _slot = Slot::None;
     void* _target = nullptr;
     int32_t _entryKey = 0;
@@ -303,13 +315,13 @@ class MapHandler {
     std::string _part;
     std::unordered_set<std::string> _seenTexts;
 
-    OpenFrame& Top() { return _frames.back(); }
-    bool InSkip() const { return !_frames.empty() && _frames.back().Kind == Frame::Skip; }
+    OpenFrame& Top() { return _frames[_depth - 1]; }
+    bool InArray(Frame kind) const { return _depth > 0 && _frames[_depth - 1].Kind == kind; }
+    bool InSkip() const { return InArray(Frame::Skip); }
     bool Skipping() const { return InSkip() || _slot == Slot::Skip; }
-    bool InArray(Frame kind) const { return !_frames.empty() && _frames.back().Kind == kind; }
     bool IsArrayFrame() const {
-        if (_frames.empty()) return false;
-        Frame kind = _frames.back().Kind;
+        if (_depth == 0) return false;
+        Frame kind = _frames[_depth - 1].Kind;
         return kind == Frame::IntArray || kind == Frame::TextSet || kind == Frame::RuleList ||
                kind == Frame::SubRuleList;
     }
@@ -333,13 +345,13 @@ class MapHandler {
     }
 
     bool Push(Frame kind, void* target) {
-        _frames.push_back({kind, target});
+        _frames[_depth++] = {kind, target};
         _slot = Slot::None;
         return true;
     }
 
     bool Pop() {
-        _frames.pop_back();
+        --_depth;
         _slot = Slot::None;
         return true;
     }
@@ -438,81 +450,144 @@ class MapHandler {
 
     void BindTop(std::string_view key) {
         FSet& set = *Result;
-        if (key == "Codes") return Bind(Slot::CodeDict, &set.Codes);
-        if (key == "Elements") return Bind(Slot::ElementDict, &set.Elements);
         if (key == "Composites") return Bind(Slot::CompositeDict, &set.Composites);
-        if (key == "Segments") return Bind(Slot::SegmentDict, &set.Segments);
-        if (key == "Groups") return Bind(Slot::GroupDict, &set.Groups);
-        if (key == "Messages") return Bind(Slot::MessageDict, &set.Messages);
-        if (key == "Terms") return Bind(Slot::TermDict, &set.Terms);
-        if (key == "Rules") return Bind(Slot::RuleList, &set.Rules);
         if (key == "OrdinalIndex") return Bind(Slot::Int, &set.OrdinalIndex);
-        Bind(Slot::Skip, nullptr);
+        if (key == "Elements") return Bind(Slot::ElementDict, &set.Elements);
+        if (key == "Segments") return Bind(Slot::SegmentDict, &set.Segments);
+        if (key == "Messages") return Bind(Slot::MessageDict, &set.Messages);
+        switch (Pack(key)) {
+            case Pack("Codes"):
+                return Bind(Slot::CodeDict, &set.Codes);
+            case Pack("Groups"):
+                return Bind(Slot::GroupDict, &set.Groups);
+            case Pack("Terms"):
+                return Bind(Slot::TermDict, &set.Terms);
+            case Pack("Rules"):
+                return Bind(Slot::RuleList, &set.Rules);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindCode(Code& code, std::string_view key) {
-        if (key == "C") return Bind(Slot::Text, &code.C);
-        if (key == "P") return Bind(Slot::Text, &code.P);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("C"):
+                return Bind(Slot::Text, &code.C);
+            case Pack("P"):
+                return Bind(Slot::Text, &code.P);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindElement(Element& element, std::string_view key) {
-        if (key == "Tag") return Bind(Slot::Text, &element.Tag);
-        if (key == "Min") return Bind(Slot::Int, &element.Min);
-        if (key == "Max") return Bind(Slot::Int, &element.Max);
-        if (key == "T") return Bind(Slot::Text, &element.T);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("Tag"):
+                return Bind(Slot::Text, &element.Tag);
+            case Pack("Min"):
+                return Bind(Slot::Int, &element.Min);
+            case Pack("Max"):
+                return Bind(Slot::Int, &element.Max);
+            case Pack("T"):
+                return Bind(Slot::Text, &element.T);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindComposite(Composite& composite, std::string_view key) {
-        if (key == "Tag") return Bind(Slot::Text, &composite.Tag);
-        if (key == "Rules") return Bind(Slot::TextSet, &composite.Rules);
-        if (key == "S") return Bind(Slot::IntArray, &composite.S);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("Tag"):
+                return Bind(Slot::Text, &composite.Tag);
+            case Pack("Rules"):
+                return Bind(Slot::TextSet, &composite.Rules);
+            case Pack("S"):
+                return Bind(Slot::IntArray, &composite.S);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindSegment(Segment& segment, std::string_view key) {
-        if (key == "Tag") return Bind(Slot::Text, &segment.Tag);
-        if (key == "FC") return Bind(Slot::Int, &segment.FC);
-        if (key == "SC") return Bind(Slot::Int, &segment.SC);
-        if (key == "Rules") return Bind(Slot::TextSet, &segment.Rules);
-        if (key == "SeqC") return Bind(Slot::Text, &segment.SeqC);
-        if (key == "S") return Bind(Slot::IntArray, &segment.S);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("Tag"):
+                return Bind(Slot::Text, &segment.Tag);
+            case Pack("FC"):
+                return Bind(Slot::Int, &segment.FC);
+            case Pack("SC"):
+                return Bind(Slot::Int, &segment.SC);
+            case Pack("Rules"):
+                return Bind(Slot::TextSet, &segment.Rules);
+            case Pack("SeqC"):
+                return Bind(Slot::Text, &segment.SeqC);
+            case Pack("S"):
+                return Bind(Slot::IntArray, &segment.S);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindGroup(Group& group, std::string_view key) {
-        if (key == "Tag") return Bind(Slot::Text, &group.Tag);
-        if (key == "S") return Bind(Slot::IntArray, &group.S);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("Tag"):
+                return Bind(Slot::Text, &group.Tag);
+            case Pack("S"):
+                return Bind(Slot::IntArray, &group.S);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindMessage(Message& message, std::string_view key) {
-        if (key == "Format") return Bind(Slot::Text, &message.Format);
-        if (key == "Version") return Bind(Slot::Text, &message.Version);
-        if (key == "Model") return Bind(Slot::Text, &message.Model);
-        if (key == "Type") return Bind(Slot::Text, &message.Type);
-        if (key == "S") return Bind(Slot::IntArray, &message.S);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("Format"):
+                return Bind(Slot::Text, &message.Format);
+            case Pack("Version"):
+                return Bind(Slot::Text, &message.Version);
+            case Pack("Model"):
+                return Bind(Slot::Text, &message.Model);
+            case Pack("Type"):
+                return Bind(Slot::Text, &message.Type);
+            case Pack("S"):
+                return Bind(Slot::IntArray, &message.S);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindTerm(Term& term, std::string_view key) {
-        if (key == "Id") return Bind(Slot::Int, &term.Id);
-        if (key == "L") return Bind(Slot::Int, &term.L);
-        if (key == "T") return Bind(Slot::Int, &term.T);
-        if (key == "O") return Bind(Slot::Int, &term.O);
-        if (key == "P") return Bind(Slot::Int, &term.P);
-        if (key == "U") return Bind(Slot::Usage, &term.U);
-        if (key == "R") return Bind(Slot::Text, &term.R);
-        if (key == "D") return Bind(Slot::Text, &term.D);
-        if (key == "PId") return Bind(Slot::Int, &term.PId);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("Id"):
+                return Bind(Slot::Int, &term.Id);
+            case Pack("L"):
+                return Bind(Slot::Int, &term.L);
+            case Pack("T"):
+                return Bind(Slot::Int, &term.T);
+            case Pack("O"):
+                return Bind(Slot::Int, &term.O);
+            case Pack("P"):
+                return Bind(Slot::Int, &term.P);
+            case Pack("U"):
+                return Bind(Slot::Usage, &term.U);
+            case Pack("R"):
+                return Bind(Slot::Text, &term.R);
+            case Pack("D"):
+                return Bind(Slot::Text, &term.D);
+            case Pack("PId"):
+                return Bind(Slot::Int, &term.PId);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindRule(x12::Rule& rule, std::string_view key) {
-        if (key == "Id") return Bind(Slot::Int, &rule.Id);
         if (key == "SubRules") return Bind(Slot::SubRuleList, &rule.SubRules);
-        Bind(Slot::Skip, nullptr);
+        switch (Pack(key)) {
+            case Pack("Id"):
+                return Bind(Slot::Int, &rule.Id);
+            default:
+                return Bind(Slot::Skip, nullptr);
+        }
     }
 
     void BindSubRule(x12::SubRule& subRule, std::string_view key) {
@@ -521,7 +596,7 @@ class MapHandler {
     }
 
     bool ReadString(std::string_view text, error_code& ec) {
-        if (_frames.empty()) return Fail(ec, "the map must be an object or null");
+        if (_depth == 0) return Fail(ec, "the map must be an object or null");
         if (Skipping()) return Done();
         if (InArray(Frame::TextSet)) {
             AddText(*static_cast<TextSet*>(Top().Target), text);

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/id_map.h"
+
 namespace x12 {
 
 // The kinds a term may have; a hostile map may hold any other value in Term.T.
@@ -79,10 +81,6 @@ struct Message {
     std::optional<std::string> Type;
     std::optional<Ordinals> S;
 };
-
-// Records keyed by a 32-bit id or ordinal. Node-based, so references stay valid while it grows.
-template <class T>
-using IdMap = std::unordered_map<int32_t, T>;
 
 // Messages keyed by identifier text. Keeps insertion order (only the first message of a map is
 // merged) and stable references; replacing an entry keeps its place.
