@@ -3,7 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <vector>
+#include <algorithm>
+#include <string>
 
 #include "model/exceptions.h"
 #include "model/fset.h"
