@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -317,4 +320,52 @@ TEST(ReaderSegments, ViewsStayValidForTheReadersLifetime) {
         ASSERT_EQ(views.size(), 3u);
         for (size_t i = 0; i < views.size(); ++i) EXPECT_EQ(views[i], copies[i]);
     }
+}
+
+TEST(ReaderCorpus, PublicSamplesReadIntoTaggedSegments) {
+    const std::filesystem::path dir = X12B_CORPUS_DIR;
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".txt" && ext != ".edi") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string input((std::istreambuf_iterator<char>(in)), {});
+        ++files;
+
+        // The fixed-length ISA header gives the separators by position.
+        const size_t isa = input.find("ISA");
+        ASSERT_NE(isa, std::string::npos);
+        auto reader = Open(input);
+        EXPECT_EQ(reader->Separators().DataElement, static_cast<char32_t>(input[isa + 3]));
+        EXPECT_EQ(reader->Separators().ComponentDataElement,
+                  static_cast<char32_t>(input[isa + 104]));
+        EXPECT_EQ(reader->Separators().Segment, static_cast<char32_t>(input[isa + 105]));
+
+        // A plain split at the terminator, trimmed, gives the same non-empty segments.
+        std::vector<std::string> expected;
+        const char terminator = input[isa + 105];
+        size_t start = isa;
+        while (start < input.size()) {
+            size_t end = input.find(terminator, start);
+            if (end == std::string::npos) end = input.size();
+            std::string segment = input.substr(start, end - start);
+            segment.erase(0, segment.find_first_not_of(" \t\r\n"));
+            if (segment.find_first_not_of(" \t\r\n") != std::string::npos) {
+                expected.push_back(segment);
+            }
+            start = end + 1;
+        }
+        std::vector<std::string> read;
+        while (std::optional<std::string_view> segment = reader->ReadSegment()) {
+            if (!segment->empty()) read.emplace_back(*segment);
+        }
+        EXPECT_EQ(read, expected);
+        for (const std::string& segment : read) {
+            const std::string tag = segment.substr(0, segment.find(input[isa + 3]));
+            EXPECT_TRUE(tag.size() >= 2 && tag.size() <= 3) << segment;
+        }
+    }
+    EXPECT_GT(files, 0);
 }
