@@ -76,14 +76,30 @@ TEST(ErrorsList, AcknowledgmentCodes) {
     EXPECT_EQ(ErrorsList::Find(200), nullptr);
 }
 
-TEST(ErrorsList, Levels) {
-    struct Case {
-        int32_t code;
-        int32_t level;
+TEST(ErrorsList, LevelsAndAcknowledgmentRangesFollowTheirRules) {
+    auto inRange = [](int32_t code, int32_t low, int32_t high) {
+        return code >= low && code <= high;
     };
-    const Case cases[] = {{0, 0},  {1, 0},  {503, 0}, {637, 0}, {51, 3}, {12, 4}, {20, 4},
-                          {25, 4}, {44, 4}, {50, 4},  {11, 2},  {43, 2}, {431, 2}};
-    for (const Case& c : cases) EXPECT_EQ(ErrorsList::Find(c.code)->Level, c.level) << c.code;
+    for (const auto& [code, context] : ErrorsList::Contexts()) {
+        int32_t level = 2;
+        if (code <= 1 || inRange(code, 501, 637)) level = 0;
+        if (code == 51) level = 3;
+        if (code == 12 || code == 20 || code == 23 || code == 25 || inRange(code, 44, 50)) {
+            level = 4;
+        }
+        EXPECT_EQ(context.Level, level) << code;
+
+        const bool hasAck = inRange(code, 11, 51) || inRange(code, 101, 110) ||
+                            inRange(code, 201, 208) || inRange(code, 210, 213) ||
+                            inRange(code, 301, 306) || inRange(code, 401, 431);
+        EXPECT_EQ(ErrorsList::AckCodes().count(code), hasAck ? 1u : 0u) << code;
+        if (inRange(code, 401, 427)) {
+            const std::string expected = std::to_string(code - 400);
+            EXPECT_EQ(ErrorsList::GetAckCode(code),
+                      std::string(3 - expected.size(), '0') + expected);
+        }
+        EXPECT_FALSE(context.Message.empty()) << code;
+    }
 }
 
 TEST(ErrorSet, TagPadding) {
