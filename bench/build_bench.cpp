@@ -1,5 +1,6 @@
-// build over about 100 MB of parsed-data JSON, beside Boost.JSON merely parsing the same JSON,
-// and merge over it one segment per call with its peak resident memory.
+// build over the parsed-data JSON of a generated 837 input of about 100 MB, beside Boost.JSON
+// merely parsing the same JSON, and merge over it one segment per call with its peak resident
+// memory.
 #include <benchmark/benchmark.h>
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -10,18 +11,36 @@
 
 #include "pipeline/json_event_handler.h"
 #include "pipeline/x12_writer.h"
-#include "support/parsed_json.h"
 #include "support/x12_generator.h"
 #include "x12bridge.h"
 
 namespace {
 
+// parse's JSON of a generated 837 input of about 100 MB, read with the fixture map.
 const std::string& Json() {
     static const std::string json = [] {
+        const std::string config = R"({"maps":{"837:005010X222A1":{"type":1,)"
+                                   R"("name":"837_005010X222A1.json","location":")" +
+                                   std::string(X12B_TEST_DATA) + R"(/maps"}}})";
+        if (set_map(reinterpret_cast<const uint8_t*>(config.data()),
+                    static_cast<int32_t>(config.size())) != X12B_OK) {
+            throw std::runtime_error("set_map failed");
+        }
         x12::bench::GeneratorOptions options;
         options.Kind = "837";
-        options.TargetBytes = 15 << 20;
-        return x12::bench::ParsedDataJson(x12::bench::GenerateX12(options));
+        options.TargetBytes = 100 << 20;
+        const std::string input = x12::bench::GenerateX12(options);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
+        const auto length = static_cast<int32_t>(input.size());
+        int32_t total = 0;
+        int32_t jsonSize = 0;
+        parse(bytes, length, 1, nullptr, 0, nullptr, 0, &total, &jsonSize);
+        std::string out(static_cast<size_t>(total), '\0');
+        if (parse(bytes, length, 1, nullptr, 0, reinterpret_cast<uint8_t*>(out.data()), total,
+                  &total, &jsonSize) != X12B_OK) {
+            throw std::runtime_error("parse failed");
+        }
+        return out;
     }();
     return json;
 }

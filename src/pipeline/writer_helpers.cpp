@@ -14,9 +14,15 @@ namespace {
 // The white space that host number parsing allows around an integer.
 bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Keys are short, so eight bytes at a time beats a library search, which pays for its setup.
+// Keys are short, so a plain loop or eight bytes at a time beats a library search, which pays
+// for its setup.
 size_t FirstUnderscore(std::string_view name) {
-    if (name.size() < 8) return name.find('_');
+    if (name.size() < 8) {
+        for (size_t i = 0; i < name.size(); ++i) {
+            if (name[i] == '_') return i;
+        }
+        return std::string_view::npos;
+    }
     // The last word overlaps bytes already found clean, which cannot match.
     for (size_t i = 0;; i += 8) {
         size_t at = std::min(i, name.size() - 8);
