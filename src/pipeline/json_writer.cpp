@@ -1,5 +1,7 @@
 #include "pipeline/json_writer.h"
 
+#include <sys/mman.h>
+
 #include <array>
 #include <new>
 
@@ -88,15 +90,45 @@ inline size_t DecodeUtf8(const uint8_t* s, size_t n, size_t i, uint32_t& cp) {
     return len;
 }
 
+constexpr size_t kMapThreshold = 4 << 20;
+constexpr size_t kHugePage = 2 << 20;
+
 }  // namespace
 
 void ByteBuffer::Grow(size_t needed) {
     size_t capacity = _capacity < 256 ? 256 : _capacity;
     while (capacity < needed) capacity *= 2;
-    void* grown = std::realloc(_data, capacity);
-    if (grown == nullptr) throw std::bad_alloc();
+    if (capacity < kMapThreshold) {
+        void* grown = std::realloc(_data, capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        _data = static_cast<char*>(grown);
+        _capacity = capacity;
+        return;
+    }
+    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    void* grown = nullptr;
+    if (_mapped) {
+        grown = mremap(_data, _capacity, capacity, MREMAP_MAYMOVE);
+    } else {
+        grown = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    madvise(grown, capacity, MADV_HUGEPAGE);
+    if (!_mapped) {
+        if (_size > 0) std::memcpy(grown, _data, _size);
+        std::free(_data);
+        _mapped = true;
+    }
     _data = static_cast<char*>(grown);
     _capacity = capacity;
+}
+
+void ByteBuffer::Release() noexcept {
+    if (_mapped) {
+        munmap(_data, _capacity);
+    } else {
+        std::free(_data);
+    }
 }
 
 void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {

@@ -9,14 +9,15 @@
 
 namespace x12 {
 
-// A growing byte buffer. Growth is geometric and goes through realloc, so a large output is
-// never copied byte by byte while it grows.
+// A growing byte buffer. Growth is geometric; a large buffer is mapped memory that grows by
+// remapping, so it is never copied while it grows, and it asks for huge pages so that touching
+// fresh output costs few page faults.
 class ByteBuffer {
   public:
     ByteBuffer() = default;
     ByteBuffer(const ByteBuffer&) = delete;
     ByteBuffer& operator=(const ByteBuffer&) = delete;
-    ~ByteBuffer() { std::free(_data); }
+    ~ByteBuffer() { Release(); }
 
     void Reserve(size_t capacity) {
         if (capacity > _capacity) Grow(capacity);
@@ -45,10 +46,12 @@ class ByteBuffer {
 
   private:
     void Grow(size_t needed);
+    void Release() noexcept;
 
     char* _data = nullptr;
     size_t _size = 0;
     size_t _capacity = 0;
+    bool _mapped = false;
 };
 
 // A compact streaming JSON writer. It does not check nesting; it only puts the comma between

@@ -162,6 +162,7 @@ void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& optio
     if (HasFlag(mode, OperationMode::Json)) {
         _jsonWriter =
             std::make_unique<JWriter>(Separators(), options ? options->Split : std::nullopt);
+        _jsonWriter->Reserve(Text().size());
         _jsonWriter->StartDocument();
     }
     if (HasFlag(mode, OperationMode::Validate)) {
