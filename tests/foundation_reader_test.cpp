@@ -117,6 +117,8 @@ TEST(ReaderHeader, Faults) {
     for (const Case& c : cases) {
         EXPECT_EQ(HeaderFailure(c.input), c.failure) << c.input;
     }
+    EXPECT_THROW(X12Reader(nullptr, 16, nullptr, OperationMode::Json, std::nullopt),
+                 ArgumentNullException);
     const std::string none;
     EXPECT_EQ(
         [&] {

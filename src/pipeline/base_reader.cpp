@@ -19,9 +19,9 @@ size_t LeadingWhiteSpace(std::string_view text) {
             ++i;
             continue;
         }
-        int32_t next = static_cast<int32_t>(i);
+        int64_t next = static_cast<int64_t>(i);
         UChar32 c;
-        U8_NEXT(text.data(), next, static_cast<int32_t>(text.size()), c);
+        U8_NEXT(text.data(), next, static_cast<int64_t>(text.size()), c);
         if (c < 0 || !u_isUWhiteSpace(c)) break;
         i = static_cast<size_t>(next);
     }

@@ -102,8 +102,8 @@ InputText::InputText(const char* data, size_t size, TextEncoding encoding) {
 
 bool InputText::IsValidUtf8(std::string_view text) {
     const char* s = text.data();
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    const int64_t length = static_cast<int64_t>(text.size());
+    int64_t i = 0;
     while (i < length) {
         // ASCII runs eight bytes at a time.
         if (i + 8 <= length) {
@@ -124,10 +124,10 @@ bool InputText::IsValidUtf8(std::string_view text) {
 void InputText::Repair(std::string_view text, std::string& out) {
     out.clear();
     const char* s = text.data();
-    const int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    const int64_t length = static_cast<int64_t>(text.size());
+    int64_t i = 0;
     while (i < length) {
-        const int32_t start = i;
+        const int64_t start = i;
         UChar32 c;
         U8_NEXT(s, i, length, c);
         if (c < 0) {

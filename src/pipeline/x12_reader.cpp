@@ -80,6 +80,12 @@ std::optional<int32_t> ParseWholeNumber(std::u32string_view piece) {
     return static_cast<int32_t>(value);
 }
 
+// Checked before the base reader looks at the bytes.
+const char* RequireInput(const char* data) {
+    if (data == nullptr) throw ArgumentNullException("ediStream");
+    return data;
+}
+
 [[noreturn]] void OutsideBounds() {
     throw X12Exception("Index was outside the bounds of the array.");
 }
@@ -88,8 +94,7 @@ std::optional<int32_t> ParseWholeNumber(std::u32string_view piece) {
 
 X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModelClient> modelClient,
                      OperationMode mode, const std::optional<ReadOptions>& options)
-    : BaseReader(data, size, options ? options->Encoding : TextEncoding::Utf8) {
-    if (data == nullptr) throw ArgumentNullException("ediStream");
+    : BaseReader(RequireInput(data), size, options ? options->Encoding : TextEncoding::Utf8) {
     if (options && options->Separators) {
         SetSeparators(*options->Separators);
     } else {
