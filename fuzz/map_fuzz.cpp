@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_map.assign(reinterpret_cast<const char*>(data), size);
     FuzzCase c{g_x12, R"({"validate":{"snip_level":4}})", true};
-    ParseChecked(c, 3);
+    ParseChecked(c, 3, false);
     return 0;
 }

@@ -13,7 +13,9 @@ namespace {
 constexpr std::string_view kSplitConfigs[] = {
     R"({"split":{"segment_id":"ST"}})",
     R"({"split":{"segment_id":"PO1","segment_depth":1,"loop_id":"PO1"},"validate":{"snip_level":4}})",
-    R"({"split":{"segment_id":"REF","segment_depth":1},"validate":{},"ack":{"gen997":true}})",
+    R"({"split":{"segment_id":"CLM","segment_depth":2,"loop_id":"2300"},"validate":{}})",
+    R"({"split":{"segment_id":"CLM","segment_depth":3},"validate":{},"ack":{"gen997":true}})",
+    R"({"split":{"segment_id":"HL","segment_depth":1}})",
 };
 
 void FetchResult(int32_t size) {
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCase c = SplitCase(data, size);
     std::string_view config =
         c.hasConfig ? c.config : kSplitConfigs[size % std::size(kSplitConfigs)];
-    int32_t mode = static_cast<int32_t>(1 + size % 3);
+    int32_t mode = static_cast<int32_t>(1 + size / std::size(kSplitConfigs) % 3);
     int32_t code = start_split(Bytes(c.x12), Length(c.x12), mode, Bytes(config), Length(config));
     Expect(x12::answers::StartSplit, code, "start_split");
     if (code != X12B_OK) return 0;

@@ -82,29 +82,34 @@ void Fail(const std::string& what) {
     std::abort();
 }
 
-ParseResult ParseChecked(const FuzzCase& c, int32_t mode) {
+ParseResult ParseChecked(const FuzzCase& c, int32_t mode, bool sizing) {
     const uint8_t* config = c.hasConfig ? Bytes(c.config) : nullptr;
     int32_t configLength = c.hasConfig ? Length(c.config) : 0;
     int32_t total = -1;
     int32_t json = -1;
-    // Sizing call first, as hosts do; then the real call with exactly the reported room.
-    int32_t code =
-        parse(Bytes(c.x12), Length(c.x12), mode, config, configLength, nullptr, 0, &total, &json);
+    // Either a sizing call first, as hosts do, or straight away a call with ample room.
+    std::vector<uint8_t> output(sizing ? 0 : 64 * c.x12.size() + 65536);
+    int32_t code = parse(Bytes(c.x12), Length(c.x12), mode, config, configLength, output.data(),
+                         static_cast<int32_t>(output.size()), &total, &json);
     Expect(x12::answers::Parse, code, "parse");
-    if (code == X12B_OK) Fail("parse answered 0 without room for a result");
-    if (code != X12B_BUFFER_TOO_SMALL) return {code, {}};
+    if (code != X12B_OK && code != X12B_BUFFER_TOO_SMALL) return {code, {}};
     if (total < 1 || json < 0 || json > total) Fail("parse reported inconsistent sizes");
     if ((mode == 1) != (json == 0)) Fail("parse reported a JSON size that does not fit the mode");
+    if (code == X12B_OK && static_cast<size_t>(total) > output.size())
+        Fail("parse answered 0 without room for its result");
 
-    std::vector<uint8_t> output(static_cast<size_t>(total));
-    int32_t total2 = -1;
-    int32_t json2 = -1;
-    code = parse(Bytes(c.x12), Length(c.x12), mode, config, configLength, output.data(), total,
-                 &total2, &json2);
-    if (code != X12B_OK) Fail("second parse answered " + std::to_string(code));
-    if (total2 != total || json2 != json) Fail("second parse reported other sizes");
+    if (code == X12B_BUFFER_TOO_SMALL) {
+        if (static_cast<size_t>(total) <= output.size()) Fail("parse answered 1 with room enough");
+        output.assign(static_cast<size_t>(total), 0);
+        int32_t total2 = -1;
+        int32_t json2 = -1;
+        code = parse(Bytes(c.x12), Length(c.x12), mode, config, configLength, output.data(), total,
+                     &total2, &json2);
+        if (code != X12B_OK) Fail("second parse answered " + std::to_string(code));
+        if (total2 != total || json2 != json) Fail("second parse reported other sizes");
+    }
 
-    std::string_view text(reinterpret_cast<const char*>(output.data()), output.size());
+    std::string_view text(reinterpret_cast<const char*>(output.data()), static_cast<size_t>(total));
     size_t jsonEnd = mode == 1 ? text.size() : static_cast<size_t>(json);
     ExpectJson(text.substr(0, jsonEnd), "parsed-data JSON");
     if (mode != 1) ExpectJson(text.substr(jsonEnd), "validation-result JSON");

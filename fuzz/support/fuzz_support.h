@@ -62,9 +62,9 @@ struct ParseResult {
     std::string json;  // the parsed-data JSON part of a successful call
 };
 
-// parse as hosts call it, a sizing call and then one with exactly the reported room, checking
-// every answer and that the JSON parts are well formed.
-ParseResult ParseChecked(const FuzzCase& c, int32_t mode);
+// parse as hosts call it, checking every answer and that the JSON parts are well formed. With
+// sizing, a call without room comes first and then one with exactly the reported room.
+ParseResult ParseChecked(const FuzzCase& c, int32_t mode, bool sizing);
 
 // Fails unless the text is one well-formed JSON value.
 void ExpectJson(std::string_view text, const char* what);

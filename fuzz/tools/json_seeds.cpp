@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     int written = 0;
     for (int i = 2; i < argc; ++i) {
         std::string x12 = ReadFile(argv[i]);
-        ParseResult result = ParseChecked({x12, {}, false}, 1);
+        ParseResult result = ParseChecked({x12, {}, false}, 1, false);
         if (result.code != X12B_OK) {
             std::printf("%s: parse answered %d\n", argv[i], result.code);
             continue;
