@@ -46,7 +46,6 @@ class JWriter {
     // Split units (jwriter_split.cpp).
     void StartSplit(int32_t level);
     void EndSplit();
-    std::string_view JoinJson();
     // After End: a unit that the end of input finished is still to be handed out before the
     // final output.
     bool HoldsLastUnit() const;

@@ -6,8 +6,6 @@ void JWriter::StartSplit(int32_t level) { _units.StartSplit(_writer, level); }
 
 void JWriter::EndSplit() { _units.EndSplit(_writer, _output); }
 
-std::string_view JWriter::JoinJson() { return _units.JoinJson(_output); }
-
 bool JWriter::HoldsLastUnit() const { return _units.HoldsLastUnit(); }
 
 void JWriter::ClearUnit() { _units.ClearChunk(); }

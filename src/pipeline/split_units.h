@@ -25,7 +25,7 @@ class SplitUnits {
     bool OnTransactions() const { return _onTransactions; }
 
     // Works out whether the segment starts a unit and empties the finished unit. parentLoop is
-    // the ordinal of the repeating-capable loop that directly holds the segment, 0 for none.
+    // the ordinal of the loop that directly holds the segment, 0 for none.
     void BeginSegment(int32_t level, std::string_view tag,
                       std::optional<std::string_view> parentLoopId, int32_t parentLoop);
     // Whether opening a new instance of this term starts the unit of the current segment.
@@ -43,8 +43,6 @@ class SplitUnits {
     // At the end of the document. A unit that the end itself finished comes first; the final
     // output follows once it has been cleared.
     void Finish(const ByteBuffer& main);
-    // The main buffer followed by the open unit's bytes.
-    std::string_view JoinJson(const ByteBuffer& main);
 
     std::string_view SplitChunk() const { return _chunk; }
     // Forgets the finished unit; after the end it makes the held final output current.
@@ -52,6 +50,9 @@ class SplitUnits {
     bool HoldsLastUnit() const { return _finalHeld; }
 
   private:
+    // The main buffer followed by the open unit's bytes.
+    std::string_view JoinJson(const ByteBuffer& main);
+
     std::optional<Splitter> _splitter;
     bool _onTransactions = false;
     int32_t _startLoop = 0;
