@@ -51,9 +51,10 @@ int32_t FinishSplit(LibraryState& state, X12Reader& reader, int32_t* totalSize, 
     state.splitFlushFailed = false;
     JWriter& writer = *reader.JsonWriter();
     if (writer.HoldsLastUnit()) {
-        const std::string unit(reader.GetJson());
+        // Cleared only once stored, so a failure to store it hands it out on the next call.
+        const int32_t code = HandOutUnit(reader.GetJson(), totalSize);
         writer.ClearUnit();
-        return HandOutUnit(unit, totalSize);
+        return code;
     }
     const std::string_view json = reader.GetJson();
     if (json.empty()) return X12B_EMPTY_JSON;
