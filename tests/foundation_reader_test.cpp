@@ -110,8 +110,8 @@ TEST(ReaderHeader, Faults) {
         {lineBreak + "~", "code 428"},
         {isa + " ", "code 428"},
         {isa + "0", "code 404"},
-        {emptyIsa11 + "~", "Index was outside the bounds of the array."},
-        {std::string(1030, ' ') + isa + "~", "Index was outside the bounds of the array."},
+        {emptyIsa11 + "~", "The ISA header has an empty ISA11"},
+        {std::string(1030, ' ') + isa + "~", "No ISA header in the first 1024 characters"},
         {std::string(1000, ' ') + isa + "~", "code 404"},
     };
     for (const Case& c : cases) {

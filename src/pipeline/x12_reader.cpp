@@ -86,10 +86,6 @@ const char* RequireInput(const char* data) {
     return data;
 }
 
-[[noreturn]] void OutsideBounds() {
-    throw X12Exception("Index was outside the bounds of the array.");
-}
-
 }  // namespace
 
 X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModelClient> modelClient,
@@ -114,7 +110,9 @@ x12::Separators X12Reader::ReadSeparators() {
            (window[start] == U'\r' || window[start] == U'\n' || window[start] == U' ')) {
         ++start;
     }
-    if (window.size() - start < 4) OutsideBounds();
+    if (window.size() - start < 4) {
+        throw X12Exception("No ISA header in the first 1024 characters");
+    }
     const std::u32string_view header = std::u32string_view(window).substr(start);
 
     x12::Separators separators;
@@ -128,7 +126,7 @@ x12::Separators X12Reader::ReadSeparators() {
         if (pieceEnd == std::u32string_view::npos) pieceEnd = header.size();
         const std::u32string_view value = header.substr(pieceStart, pieceEnd - pieceStart);
         if (piece == 11) {
-            if (value.empty()) OutsideBounds();
+            if (value.empty()) throw X12Exception("The ISA header has an empty ISA11");
             separators.RepetitionDataElement = value[0];
         } else if (piece == 12) {
             const std::optional<int32_t> version = ParseWholeNumber(value);
