@@ -1,7 +1,7 @@
 // The baseline alone: segments and elements cut with memchr, written as JSON arrays of strings.
 #include <benchmark/benchmark.h>
 
-#include "support/baseline.h"
+#include "support/baseline_run.h"
 #include "support/x12_generator.h"
 
 namespace {
@@ -11,14 +11,7 @@ void BM_Baseline(benchmark::State& state) {
     options.Kind = state.range(0) == 850 ? "850" : "837";
     options.TargetBytes = 16 << 20;
     options.LineBreak = state.range(1) != 0;
-    const std::string input = x12::bench::GenerateX12(options);
-    x12::ByteBuffer out;
-    out.Reserve(input.size() * 2);
-    for (auto _ : state) {
-        x12::bench::BaselineJson(input, out);
-        benchmark::DoNotOptimize(out.Data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+    x12::bench::RunBaseline(state, x12::bench::GenerateX12(options));
 }
 
 }  // namespace
