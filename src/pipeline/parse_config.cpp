@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <chrono>
 #include <vector>
 
 #include "model/exceptions.h"
@@ -392,6 +393,12 @@ x12::AckOptions AckConfig::ToAckOptions() const {
 struct RegexSyntax::Impl {
     std::unique_ptr<icu::RegexPattern> pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
+    std::chrono::steady_clock::time_point deadline;
+
+    // The engine calls back every few thousand steps; a search past its second stops there.
+    static UBool Continue(const void* context, int32_t) {
+        return std::chrono::steady_clock::now() < static_cast<const Impl*>(context)->deadline;
+    }
 };
 
 RegexSyntax::RegexSyntax(std::string_view validSymbols) : _impl(std::make_unique<Impl>()) {
@@ -406,8 +413,7 @@ RegexSyntax::RegexSyntax(std::string_view validSymbols) : _impl(std::make_unique
         throw X12Exception("Invalid pattern '" + std::string(validSymbols) + "' at offset " +
                            std::to_string(where.offset) + ": " + u_errorName(status));
     }
-    // The match engine counts its limit in steps of roughly a millisecond.
-    _impl->matcher->setTimeLimit(1000, status);
+    _impl->matcher->setMatchCallback(&Impl::Continue, _impl.get(), status);
 }
 
 RegexSyntax::~RegexSyntax() = default;
@@ -417,8 +423,9 @@ bool RegexSyntax::IsValid(std::string_view value) const {
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
         icu::StringPiece(value.data(), static_cast<int32_t>(value.size())));
     _impl->matcher->reset(text);
+    _impl->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     const bool found = _impl->matcher->find(status);
-    if (status == U_REGEX_TIME_OUT) {
+    if (status == U_REGEX_STOPPED_BY_CALLER) {
         throw X12Exception("The pattern search ran past its time-out");
     }
     if (U_FAILURE(status))

@@ -1,0 +1,354 @@
+#include "validation/element_validator.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <chrono>
+
+#include "model/exceptions.h"
+#include "model/segment_helper.h"
+#include "model/text_units.h"
+
+namespace x12 {
+
+namespace {
+
+constexpr int32_t kTooShort = 14;
+constexpr int32_t kTooLong = 15;
+constexpr int32_t kBadSyntax = 16;
+constexpr int32_t kBadCode = 17;
+constexpr int32_t kBadDateLength = 18;
+constexpr int32_t kBadTimeLength = 19;
+constexpr int32_t kBadDate = 26;
+constexpr int32_t kBadTime = 27;
+constexpr int32_t kBadNumeric = 29;
+constexpr int32_t kBadDecimal = 30;
+constexpr int32_t kRangeNeeded = 31;
+constexpr int32_t kRangeRefused = 32;
+
+constexpr std::string_view kPeriodPattern = "yyyyMMdd";
+
+// Walks text one code point at a time; ill-formed bytes come out as negative values.
+class CodePoints {
+  public:
+    explicit CodePoints(std::string_view text)
+        : _data(text.data()),
+          _size(static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX))) {}
+    bool Next(UChar32& c) {
+        if (_at >= _size) return false;
+        U8_NEXT(_data, _at, _size, c);
+        return true;
+    }
+
+  private:
+    const char* _data;
+    int32_t _size;
+    int32_t _at = 0;
+};
+
+bool IsDigit(UChar32 c) {
+    if (c < 0x80) return c >= '0' && c <= '9';
+    return c > 0 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+bool IsWhiteSpace(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+
+std::string_view TrimWhiteSpace(std::string_view text) {
+    auto size = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
+    int32_t begin = 0;
+    while (begin < size) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(text.data(), next, size, c);
+        if (!IsWhiteSpace(c)) break;
+        begin = next;
+    }
+    int32_t end = size;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(text.data(), begin, previous, c);
+        if (!IsWhiteSpace(c)) break;
+        end = previous;
+    }
+    return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
+}
+
+// Reads between min and max ASCII digits at pos; false when fewer than min are there.
+bool ReadNumber(std::string_view value, size_t& pos, int32_t min, int32_t max, int32_t& out) {
+    int32_t count = 0;
+    out = 0;
+    while (count < max && pos < value.size() && value[pos] >= '0' && value[pos] <= '9') {
+        out = out * 10 + (value[pos++] - '0');
+        ++count;
+    }
+    return count >= min;
+}
+
+bool IsPatternLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Matches value against pattern exactly: runs of a letter go to field (letter, run length,
+// value, position), which reads them or fails; every other character must match itself.
+template <class Field>
+bool MatchPattern(std::string_view value, std::string_view pattern, Field field) {
+    size_t pos = 0;
+    size_t p = 0;
+    while (p < pattern.size()) {
+        const char c = pattern[p];
+        std::string_view literal;
+        if (c == '\'' || c == '"') {
+            const size_t close = pattern.find(c, p + 1);
+            if (close == std::string_view::npos) return false;
+            literal = pattern.substr(p + 1, close - p - 1);
+            p = close + 1;
+        } else if (c == '\\') {
+            if (p + 1 >= pattern.size()) return false;
+            literal = pattern.substr(p + 1, 1);
+            p += 2;
+        } else if (IsPatternLetter(c)) {
+            size_t run = p;
+            while (run < pattern.size() && pattern[run] == c) ++run;
+            if (!field(c, static_cast<int32_t>(run - p), value, pos)) return false;
+            p = run;
+            continue;
+        } else {
+            literal = pattern.substr(p, 1);
+            ++p;
+        }
+        if (value.substr(pos, literal.size()) != literal) return false;
+        pos += literal.size();
+    }
+    return pos == value.size();
+}
+
+// A one-letter field reads one or two digits, a two-letter field exactly two.
+bool ReadShortField(int32_t count, std::string_view value, size_t& pos, int32_t& out) {
+    if (count == 1) return ReadNumber(value, pos, 1, 2, out);
+    if (count == 2) return ReadNumber(value, pos, 2, 2, out);
+    return false;
+}
+
+bool IsLeapYear(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int32_t DaysInMonth(int32_t year, int32_t month) {
+    static constexpr int32_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+int32_t CurrentYear() {
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    return static_cast<int32_t>(std::chrono::year_month_day(today).year());
+}
+
+// Two-digit years read in the window 1950 to 2049, so 00 is 2000.
+int32_t WindowYear(int32_t twoDigits) {
+    return twoDigits <= 49 ? 2000 + twoDigits : 1900 + twoDigits;
+}
+
+}  // namespace
+
+bool ElementValidator::IsDate(std::string_view value, std::string_view pattern) {
+    std::optional<int32_t> year;
+    int32_t month = 1;
+    int32_t day = 1;
+    const bool read = MatchPattern(
+        value, pattern, [&](char letter, int32_t count, std::string_view text, size_t& pos) {
+            int32_t number = 0;
+            switch (letter) {
+                case 'y':
+                    if (count <= 2) {
+                        if (!ReadShortField(count, text, pos, number)) return false;
+                        year = WindowYear(number);
+                    } else {
+                        if (count > 9 || !ReadNumber(text, pos, count, count, number)) return false;
+                        year = number;
+                    }
+                    return true;
+                case 'M':
+                    return ReadShortField(count, text, pos, month);
+                case 'd':
+                    return ReadShortField(count, text, pos, day);
+                default:
+                    return false;
+            }
+        });
+    if (!read) return false;
+    const int32_t y = year.value_or(CurrentYear());
+    if (y < 1 || y > 9999 || month < 1 || month > 12) return false;
+    return day >= 1 && day <= DaysInMonth(y, month);
+}
+
+bool ElementValidator::IsTime(std::string_view value, std::string_view pattern) {
+    int32_t hours = 0;
+    int32_t minutes = 0;
+    int32_t seconds = 0;
+    return MatchPattern(
+        value, pattern, [&](char letter, int32_t count, std::string_view text, size_t& pos) {
+            int32_t fraction = 0;
+            switch (letter) {
+                case 'h':
+                    return ReadShortField(count, text, pos, hours) && hours <= 23;
+                case 'm':
+                    return ReadShortField(count, text, pos, minutes) && minutes <= 59;
+                case 's':
+                    return ReadShortField(count, text, pos, seconds) && seconds <= 59;
+                case 'f':
+                    return count <= 7 && ReadNumber(text, pos, count, count, fraction);
+                default:
+                    return false;
+            }
+        });
+}
+
+int32_t ElementValidator::ValidateX12Type(std::string_view value, const Element& element,
+                                          const ValidateOptions& options, std::string_view codes) {
+    if (!element.T) {
+        throw X12Exception("Element " + element.Tag.value_or("") + " has no data type");
+    }
+    const std::string_view type = *element.T;
+    if (type.size() >= 5 && type.starts_with("X12_") && type[4] == 'N') {
+        return ValidateX12N(value, options);
+    }
+    if (type.size() >= 6 && type.starts_with("X12_ID")) {
+        if (codes.empty()) return 0;
+        if (codes.find_first_not_of(',') == std::string_view::npos) {
+            return ValidateAN(value, options);
+        }
+        return SegmentHelper::ContainsCode(codes, value) ? 0 : kBadCode;
+    }
+    if (type == "X12_AN") return ValidateAN(value, options);
+    if (type == "X12_R") return ValidateR(value, options);
+    if (type == "X12_DT") return ValidateDate(value, options);
+    if (type == "X12_TM") return ValidateTime(value, options);
+    return 0;
+}
+
+int32_t ElementValidator::ValidateLength(std::string_view value, const Element& element,
+                                         const ValidateOptions& options) {
+    if (element.Min == 0 && element.Max == 0) return 0;
+    const std::string_view type = element.T ? std::string_view(*element.T) : std::string_view();
+    int64_t length = 0;
+    if (type.size() >= 5 && type.starts_with("X12_") && (type[4] == 'N' || type[4] == 'R')) {
+        const size_t digits = value.find_first_not_of('-');
+        const std::string_view rest =
+            digits == std::string_view::npos ? std::string_view() : value.substr(digits);
+        length = static_cast<int64_t>(TextUnits::Count(rest));
+        if (type[4] == 'R') {
+            CodePoints points(rest);
+            UChar32 c;
+            while (points.Next(c)) {
+                if (static_cast<char32_t>(c) == options.DecimalMark) {
+                    --length;
+                    break;
+                }
+            }
+        }
+    } else {
+        length = static_cast<int64_t>(TextUnits::Count(value));
+    }
+    if (length < element.Min) return kTooShort;
+    if (length > element.Max) return kTooLong;
+    return 0;
+}
+
+int32_t ElementValidator::ValidateDtp(std::string_view value,
+                                      std::optional<std::string_view> qualifier,
+                                      const ValidateOptions&) {
+    if (!qualifier || (*qualifier != "D8" && *qualifier != "RD8")) return 0;
+    const bool single = *qualifier == "D8";
+    if (value.empty() || value.front() == '-' || value.back() == '-') return kBadDate;
+    size_t start = 0;
+    int32_t parts = 0;
+    for (;;) {
+        const size_t dash = value.find('-', start);
+        if (parts > 0 && single) return kRangeRefused;
+        const std::string_view part = value.substr(
+            start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
+        if (!IsDate(TrimWhiteSpace(part), kPeriodPattern)) return kBadDate;
+        ++parts;
+        if (dash == std::string_view::npos) break;
+        start = dash + 1;
+    }
+    return parts == 1 && !single ? kRangeNeeded : 0;
+}
+
+int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOptions&) {
+    CodePoints points(value);
+    UChar32 c;
+    bool first = true;
+    while (points.Next(c)) {
+        if (!IsDigit(c) && !(first && c == '-')) return kBadNumeric;
+        first = false;
+    }
+    return 0;
+}
+
+int32_t ElementValidator::ValidateAN(std::string_view value, const ValidateOptions& options) {
+    if (!options.Regex || value.empty()) return 0;
+    if (!IsAscii(value)) return kBadSyntax;
+    return options.Regex->IsValid(value) ? 0 : kBadSyntax;
+}
+
+int32_t ElementValidator::ValidateR(std::string_view value, const ValidateOptions& options) {
+    if (value.empty()) throw X12Exception("A decimal value needs at least one character");
+    const auto mark = static_cast<UChar32>(options.DecimalMark);
+    CodePoints points(value);
+    UChar32 c;
+    bool first = true;
+    bool marked = false;
+    while (points.Next(c)) {
+        if (c == mark) {
+            if (marked) return kBadDecimal;
+            marked = true;
+        } else if (!IsDigit(c) && !(first && c == '-')) {
+            return kBadDecimal;
+        }
+        first = false;
+    }
+    return 0;
+}
+
+int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOptions& options) {
+    const size_t length = TextUnits::Count(value);
+    std::string_view pattern;
+    if (length == 6) {
+        pattern = "yyMMdd";
+    } else if (length == 8) {
+        pattern = "yyyyMMdd";
+    } else {
+        return kBadDateLength;
+    }
+    if (options.DateFormat && !options.DateFormat->empty()) pattern = *options.DateFormat;
+    return IsDate(value, pattern) ? 0 : kBadDate;
+}
+
+int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) {
+    std::string_view pattern;
+    switch (TextUnits::Count(value)) {
+        case 4:
+            pattern = "hhmm";
+            break;
+        case 6:
+            pattern = "hhmmss";
+            break;
+        case 7:
+            pattern = "hhmmssf";
+            break;
+        case 8:
+            pattern = "hhmmssff";
+            break;
+        default:
+            return kBadTimeLength;
+    }
+    if (options.TimeFormat && !options.TimeFormat->empty()) pattern = *options.TimeFormat;
+    return IsTime(value, pattern) ? 0 : kBadTime;
+}
+
+}  // namespace x12

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "model/records.h"
+#include "pipeline/parse_config.h"
+
+namespace x12 {
+
+// Pure checks of one element value (one repetition of a simple element or component). Each
+// answers 0 when the value passes, otherwise the error code to record.
+class ElementValidator {
+  public:
+    // The data type check, chosen by the definition's type name; codes is the element's code
+    // list in comma form (empty: any value).
+    static int32_t ValidateX12Type(std::string_view value, const Element& element,
+                                   const ValidateOptions& options, std::string_view codes);
+    static int32_t ValidateLength(std::string_view value, const Element& element,
+                                  const ValidateOptions& options);
+    // The date or date-range check of a date-time-period element; qualifier is the value of
+    // the element just before it, nullopt when there is none.
+    static int32_t ValidateDtp(std::string_view value, std::optional<std::string_view> qualifier,
+                               const ValidateOptions& options);
+
+    static int32_t ValidateX12N(std::string_view value, const ValidateOptions& options);
+    static int32_t ValidateAN(std::string_view value, const ValidateOptions& options);
+    static int32_t ValidateR(std::string_view value, const ValidateOptions& options);
+    static int32_t ValidateDate(std::string_view value, const ValidateOptions& options);
+    static int32_t ValidateTime(std::string_view value, const ValidateOptions& options);
+
+    // Exact parses against a date pattern (letters y, M, d) or a time-of-day pattern (h, m, s,
+    // f); other characters stand for themselves, quotes and a backslash make letters literal.
+    static bool IsDate(std::string_view value, std::string_view pattern);
+    static bool IsTime(std::string_view value, std::string_view pattern);
+};
+
+}  // namespace x12
