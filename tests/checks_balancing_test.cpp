@@ -7,6 +7,7 @@
 
 #include "model/exceptions.h"
 #include "model/rule.h"
+#include "support/parse_harness.h"
 #include "validation/balancing_rules.h"
 #include "validation/decimal.h"
 
@@ -290,4 +291,19 @@ TEST(BalancingRules, SumsBeyondTheRangeEndReading) {
     std::vector<ElementFinding> findings;
     rule.Add(20, 2, 0, 2, "79228162514264337593543950335", findings);
     EXPECT_THROW(rule.Add(20, 3, 0, 2, "1", findings), DecimalOverflow);
+}
+
+TEST(BalancingRules, AnUnusableRuleEndsTheReadingWhenItsMapIsLoaded) {
+    std::string json = test::ReadFile(X12B_TEST_DATA "/maps/850_004010.json");
+    const std::string empty = "\"Rules\":[]";
+    ASSERT_NE(json.find(empty), std::string::npos);
+    json.replace(json.find(empty), empty.size(),
+                 R"("Rules":[{"Id":1,"SubRules":[{"Elements":[5]}]}])");
+    auto maps = std::make_shared<test::MemoryMaps>();
+    maps->Add("850", json);
+    const test::ParseRun run =
+        test::ParseX12(test::ReadFile(X12B_TEST_DATA "/x12/850_purchase_order.x12"), maps);
+    ASSERT_EQ(run.Errors.size(), 1u);
+    EXPECT_EQ(run.Errors[0].Code, 501);
+    EXPECT_EQ(run.Errors[0].Message, "Balancing rule with id = 1 names no anchor element.");
 }

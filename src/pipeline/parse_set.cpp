@@ -5,6 +5,7 @@
 #include "model/fset.h"
 #include "model/map_reader.h"
 #include "model/message_context.h"
+#include "validation/balancing_rules.h"
 
 namespace x12 {
 
@@ -118,6 +119,8 @@ void ParseSet::MergeFormat(FSet& loaded, const std::string& identifier) {
     if (loaded.Rules && !loaded.Rules->empty()) {
         if (!running.Rules) running.Rules.emplace();
         for (Rule& rule : *loaded.Rules) {
+            // A rule that validation could not use makes the map unusable as it is loaded.
+            const BalancingRule prepared(rule);
             // The segment ordinal that leads each part follows the shift like every other
             // ordinal of the map, so the rule keeps naming its own segments.
             if (shift > 0 && rule.SubRules) {
