@@ -111,9 +111,14 @@ TEST_F(ParseFlow, MapSourceFailuresBecomeTheirCodes) {
         EXPECT_EQ(answer.code, c.code);
         EXPECT_EQ(answer.total, 0);
     }
-    // Validation is not part of this build, so modes 2 and 3 fail rather than pass unchecked.
-    State().modelsMap.store(test::FixtureMaps());
+    // With validation a map that cannot be had aborts it: 501 whatever the source's failure.
+    State().modelsMap.store(std::make_shared<FailingMaps<ModelException>>());
     EXPECT_EQ(Parse(_po, 2, 1 << 20).code, X12B_UNEXPECTED_ERROR);
+    State().modelsMap.store(test::FixtureMaps());
+    const Answer validated = Parse(_po, 2, 1 << 20);
+    ASSERT_EQ(validated.code, X12B_OK);
+    EXPECT_GT(validated.json, 0);
+    // The acknowledgment is not part of this build, so mode 3 fails rather than answer without it.
     EXPECT_EQ(Parse(_po, 3, 1 << 20).code, X12B_UNEXPECTED_ERROR);
 }
 

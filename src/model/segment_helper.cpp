@@ -150,6 +150,10 @@ int32_t SegmentHelper::GetMax(std::optional<std::string_view> max) {
     return ParseInt32(max->substr(stop + 1)).value_or(1);
 }
 
+std::optional<int32_t> SegmentHelper::ParseInteger(std::string_view text) {
+    return ParseInt32(text);
+}
+
 std::string SegmentHelper::GetSearchCode(std::string_view value) {
     std::string code;
     code.reserve(value.size() + 2);

@@ -58,6 +58,8 @@ class SegmentHelper {
                                    int32_t index);
     // A maximum-use text as a count: ">1" is unbounded, "1..99" counts its last number.
     static int32_t GetMax(std::optional<std::string_view> max);
+    // A 32-bit whole number with white space around it and one leading sign; nullopt otherwise.
+    static std::optional<int32_t> ParseInteger(std::string_view text);
     // ",value," for a search in a code list.
     static std::string GetSearchCode(std::string_view value);
     // Whether value is in the first code list, or else in the second (ignoring case).

@@ -1,5 +1,6 @@
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "pipeline/export_guard.h"
@@ -48,6 +49,13 @@ extern "C" int32_t parse(const uint8_t* input, int32_t inputLength, int32_t mode
         }
         const std::string_view json = reader.GetJson();
         if (json.empty()) return X12B_EMPTY_JSON;
-        return CopyResult(json, {}, false, output, outputCapacity, totalSize, jsonSize);
+        const bool validating = HasFlag(flags, OperationMode::Validate);
+        std::string validation;
+        if (validating) {
+            const int32_t code = ValidationJson(reader, validation);
+            if (code != X12B_OK) return code;
+        }
+        return CopyResult(json, validation, validating, output, outputCapacity, totalSize,
+                          jsonSize);
     });
 }

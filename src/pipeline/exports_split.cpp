@@ -59,12 +59,16 @@ int32_t FinishSplit(LibraryState& state, X12Reader& reader, int32_t* totalSize, 
     const std::string_view json = reader.GetJson();
     if (json.empty()) return X12B_EMPTY_JSON;
     const int32_t size = CheckedSize(json.size());
+    std::string result(json);
     if (HasFlag(reader.Mode(), OperationMode::Validate)) {
-        if (reader.GetErrors() == nullptr) return X12B_NO_VALIDATION;
+        std::string validation;
+        const int32_t code = ValidationJson(reader, validation);
+        if (code != X12B_OK) return code;
+        result += validation;
         *jsonSize = size;
     }
-    state.result.emplace(json);
-    *totalSize = size;
+    *totalSize = CheckedSize(result.size());
+    state.result.emplace(std::move(result));
     state.x12Reader.reset();
     *done = 1;
     return X12B_OK;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -92,6 +93,12 @@ class JsonWriter {
         _out->Push('"');
         WriteEscaped(*_out, value);
         _out->Push('"');
+        _comma = true;
+    }
+    void WriteNumber(int64_t value) {
+        Separate();
+        char* p = _out->Ensure(20);
+        _out->Commit(static_cast<size_t>(std::to_chars(p, p + 20, value).ptr - p));
         _comma = true;
     }
     void WriteNull() {

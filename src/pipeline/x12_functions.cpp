@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "model/exceptions.h"
+#include "pipeline/x12_reader.h"
+#include "validation/validation_set_aot_context.h"
 #include "x12bridge.h"
 
 namespace x12 {
@@ -35,6 +37,17 @@ int32_t CopyResult(std::string_view json, std::string_view validation, bool with
     if (!validation.empty())
         std::memcpy(output + json.size(), validation.data(), validation.size());
     return X12B_OK;
+}
+
+int32_t ValidationJson(X12Reader& reader, std::string& json) {
+    ValidationSet* validationSet = reader.GetErrors();
+    if (validationSet == nullptr) return X12B_NO_VALIDATION;
+    // Reporting mode 3 without its acknowledgment would be a false success.
+    if (HasFlag(reader.Mode(), OperationMode::Ack)) {
+        throw X12Exception("Acknowledgment is not available in this build");
+    }
+    json = ValidationSetAotContext::Serialize(*validationSet);
+    return json.empty() ? X12B_EMPTY_VALIDATION : X12B_OK;
 }
 
 }  // namespace x12

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "pipeline/parse_config.h"
 
 namespace x12 {
+
+class X12Reader;
 
 // The host's mode number as flags: 1 Json, 2 Json and Validate, 3 all three; else Default.
 OperationMode FromMode(int32_t mode);
@@ -15,5 +18,9 @@ OperationMode FromMode(int32_t mode);
 // that a 32-bit size cannot hold raises a failure.
 int32_t CopyResult(std::string_view json, std::string_view validation, bool withValidation,
                    uint8_t* output, int32_t outputCapacity, int32_t* totalSize, int32_t* jsonSize);
+
+// The validation-result JSON of a flushed reader in validation mode: 0, 618 (no result) or 619
+// (it serialised to nothing).
+int32_t ValidationJson(X12Reader& reader, std::string& json);
 
 }  // namespace x12

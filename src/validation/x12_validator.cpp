@@ -1,24 +1,337 @@
 #include "validation/x12_validator.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "model/exceptions.h"
+#include "model/fset.h"
 #include "pipeline/parse_set.h"
+#include "validation/structure_walk.h"
 
 namespace x12 {
 
+namespace {
+
+std::string_view TrimLineBreaks(std::string_view text) {
+    while (!text.empty() && (text.front() == '\n' || text.front() == '\r')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+bool IsCritical(int32_t code) { return code == 501 || code == 502 || code == 503; }
+
+std::optional<SeparatorText> TextOf(std::optional<char32_t> separator) {
+    if (!separator) return std::nullopt;
+    return SeparatorText(*separator);
+}
+
+// The data element position of an envelope segment, checked against the matched segments.
+int32_t PositionOf(const ErrorItem& item, std::span<const int32_t> positions) {
+    if (item.Index < 0 || static_cast<size_t>(item.Index) >= positions.size()) {
+        throw X12Exception("Index was outside the bounds of the array.");
+    }
+    return positions[static_cast<size_t>(item.Index)];
+}
+
+}  // namespace
+
 X12Validator::X12Validator(const x12::Separators& separators,
                            std::optional<ValidateOptions> options)
-    : Separators(separators), Options(options ? std::move(*options) : ValidateOptions()) {}
+    : Separators(separators),
+      Options(options ? std::move(*options) : ValidateOptions()),
+      _elementSeparator(separators.DataElement),
+      _componentSeparator(TextOf(separators.ComponentDataElement)),
+      _repetitionSeparator(TextOf(separators.RepetitionDataElement)) {}
 
-bool X12Validator::ValidateSegments(std::string_view, int32_t, const FSet&,
-                                    std::optional<std::string_view>) {
+bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
+                                    std::optional<std::string_view> messageId) {
     if (ValidationSet.ErrorsCount() >= Options.MaxErrors) return true;
+    segment = TrimLineBreaks(segment);
+    if (segment.empty()) {
+        ++SegmentIndex;
+        return false;
+    }
+    const Term& term = map.GetTerm(ordinal);
+    const Segment& definition = map.GetSegment(term.Id);
+    if (!ValidateEnvelope(segment, definition, messageId)) {
+        ValidateSegment(segment, term, SegmentIndex, map);
+    }
     ++SegmentIndex;
     return false;
 }
 
-void X12Validator::Validate(ParseSet&) {
-    // Reporting a validation that did not run would be a false success.
-    throw X12Exception("Validation is not available in this build");
+bool X12Validator::ValidateEnvelope(std::string_view segment, const Segment& definition,
+                                    std::optional<std::string_view> messageId) {
+    if (!definition.Tag) return false;
+    const std::string& tag = *definition.Tag;
+    const int32_t p = SegmentIndex;
+    if (tag == "ISA") {
+        if (ValidationSet.Envelope() != nullptr) {
+            ValidationSet.AddError(ErrorSet(p + 1, 422));
+        } else {
+            ValidationSet.AddEnvelope(p, segment, definition, Separators);
+        }
+    } else if (tag == "GS") {
+        ValidationSet.AddGroup(p, segment, definition, Separators);
+    } else if (tag == "ST") {
+        ValidationSet.AddMessage(p, segment, definition, Separators,
+                                 std::string(messageId.value_or(std::string_view())));
+    } else if (tag == "SE") {
+        // A transaction set left open by a missing GE cannot be closed without its group.
+        if (ValidationSet.Message() != nullptr && ValidationSet.Group() == nullptr) {
+            ValidationSet.AddError(ErrorSet(p + 1, 213));
+        } else if (CloseContext(ValidationSet.Message(), 206, segment, definition)) {
+            ValidationSet.CloseMessage();
+        }
+    } else if (tag == "GE") {
+        if (CloseContext(ValidationSet.Group(), 424, segment, definition)) {
+            ValidationSet.CloseGroup();
+        }
+    } else if (tag == "IEA") {
+        if (CloseContext(ValidationSet.Envelope(), 422, segment, definition)) {
+            ValidationSet.CloseEnvelope();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::string_view segment,
+                                const Segment& definition) {
+    if (context == nullptr) {
+        ValidationSet.AddError(ErrorSet(SegmentIndex + 1, refusal));
+        return false;
+    }
+    context->AddTrailer(SegmentIndex, segment, definition, Separators);
+    return true;
+}
+
+void X12Validator::ValidateSegment(std::string_view segment, const Term& segmentTerm, int32_t index,
+                                   const FSet& map) {
+    const Segment& definition = map.GetSegment(segmentTerm.Id);
+    PieceCursor pieces(segment, _elementSeparator);
+    std::string_view piece;
+    pieces.Next(piece);  // the tag
+    std::string_view previous;
+    int32_t elementIndex = 0;
+    if (definition.S) {
+        for (int32_t elementOrdinal : *definition.S) {
+            const Term& term = map.GetTerm(elementOrdinal);
+            const std::string_view value = pieces.Next(piece) ? piece : std::string_view();
+            switch (term.Kind()) {
+                case TermKind::Element:
+                    ValidateElement(value, previous, term, segmentTerm.O, index, elementIndex, 0, 0,
+                                    map);
+                    break;
+                case TermKind::Composite:
+                    ValidateComposite(value, term, segmentTerm.O, index, elementIndex, map);
+                    break;
+                default:
+                    throw X12Exception("Unexpected term type " + std::to_string(term.T) +
+                                       " in segment " + definition.Tag.value_or(std::string()));
+            }
+            previous = value;
+            ++elementIndex;
+        }
+    }
+    // However many pieces are left, and a trailing separator leaves an empty one.
+    if (pieces.Next(piece)) {
+        AddFinding(segmentTerm.O, index, 13, elementIndex + 1, 0, 0, 0, std::nullopt, map);
+    }
+}
+
+void X12Validator::ValidateElement(std::string_view value, std::string_view previous,
+                                   const Term& term, int32_t segmentOrdinal, int32_t index,
+                                   int32_t elementIndex, int32_t componentIndex, int32_t repetition,
+                                   const FSet& map) {
+    if (value.empty()) {
+        if (term.U == u'M') {
+            ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex,
+                                   repetition, 11, std::nullopt, map);
+        }
+        return;
+    }
+    if (!_repetitionSeparator) {
+        ValidateSingleElement(value, previous, term, segmentOrdinal, index, elementIndex,
+                              componentIndex, repetition, map);
+        return;
+    }
+    PieceCursor repetitions(value, *_repetitionSeparator);
+    std::string_view piece;
+    int32_t count = 0;
+    while (repetitions.Next(piece)) {
+        ValidateSingleElement(piece, previous, term, segmentOrdinal, index, elementIndex,
+                              componentIndex, ++count, map);
+    }
+    if (OverMaximumUse(term, count)) {
+        ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex, count,
+                               21, value, map);
+    }
+}
+
+void X12Validator::ValidateComposite(std::string_view value, const Term& term,
+                                     int32_t segmentOrdinal, int32_t index, int32_t elementIndex,
+                                     const FSet& map) {
+    if (!_componentSeparator) throw ArgumentNullException("ComponentDataElement");
+    if (value.empty()) {
+        if (term.U == u'M') {
+            AddFinding(segmentOrdinal, index, 11, elementIndex + 1, term.O, 0, 0, std::nullopt,
+                       map);
+        }
+        return;
+    }
+    if (!_repetitionSeparator) {
+        ValidateSingleComposite(value, term, segmentOrdinal, index, elementIndex, 0, map);
+        return;
+    }
+    PieceCursor repetitions(value, *_repetitionSeparator);
+    std::string_view piece;
+    int32_t count = 0;
+    while (repetitions.Next(piece)) {
+        ValidateSingleComposite(piece, term, segmentOrdinal, index, elementIndex, ++count, map);
+    }
+    if (OverMaximumUse(term, count)) {
+        AddFinding(segmentOrdinal, index, 21, elementIndex + 1, term.O, 0, count, std::nullopt,
+                   map);
+    }
+}
+
+void X12Validator::ValidateSingleComposite(std::string_view value, const Term& term,
+                                           int32_t segmentOrdinal, int32_t index,
+                                           int32_t elementIndex, int32_t repetition,
+                                           const FSet& map) {
+    const Composite& definition = map.GetComposite(term.Id);
+    PieceCursor pieces(value, *_componentSeparator);
+    std::string_view piece;
+    std::string_view previous;
+    int32_t componentIndex = 0;
+    if (definition.S) {
+        for (int32_t componentOrdinal : *definition.S) {
+            const Term& component = map.GetTerm(componentOrdinal);
+            const std::string_view text = pieces.Next(piece) ? piece : std::string_view();
+            ValidateElement(text, previous, component, segmentOrdinal, index, elementIndex,
+                            componentIndex, repetition, map);
+            previous = text;
+            ++componentIndex;
+        }
+    }
+    if (pieces.Next(piece)) {
+        AddFinding(segmentOrdinal, index, 22, elementIndex + 1, 0, componentIndex + 1, repetition,
+                   std::nullopt, map);
+    }
+}
+
+void X12Validator::ValidateSingleElement(std::string_view, std::string_view, const Term& term,
+                                         int32_t, int32_t, int32_t, int32_t, int32_t,
+                                         const FSet& map) {
+    // An element without definition ends the read, as every failing map lookup does.
+    map.GetElement(term.Id);
+}
+
+bool X12Validator::OverMaximumUse(const Term& term, int32_t repetitions) const {
+    if (!term.R) return false;
+    const std::optional<int32_t> maximum = SegmentHelper::ParseInteger(*term.R);
+    return maximum && *maximum < repetitions;
+}
+
+void X12Validator::AddFinding(int32_t segmentOrdinal, int32_t index, int32_t code,
+                              int32_t elementIndex, int32_t elementOrdinal, int32_t compositeIndex,
+                              int32_t repetitionIndex, std::optional<std::string_view> data,
+                              const FSet& map) {
+    std::optional<std::string> text;
+    if (data) text.emplace(*data);
+    ValidationSet.AddError(
+        ErrorSet(index + 1, x12::ValidationSet::GetSegmentTag(segmentOrdinal, map),
+                 x12::ValidationSet::GetLoopId(segmentOrdinal, map), code, elementIndex,
+                 x12::ValidationSet::GetElementTag(elementOrdinal, map), repetitionIndex,
+                 compositeIndex, std::move(text)));
+}
+
+void X12Validator::Validate(ParseSet& payload) {
+    for (const ErrorSet& error : payload.Errors) {
+        if (IsCritical(error.Code)) {
+            throw X12Exception("Validation was aborted due to critical parsing errors.");
+        }
+    }
+    for (const ErrorSet& error : payload.Errors) ValidationSet.AddError(error);
+    if (!Aborted) ValidateStructure(payload);
+    ValidationSet.DataCount = static_cast<int32_t>(payload.Data.size());
+}
+
+void X12Validator::ValidateStructure(ParseSet& payload) {
+    if (!payload.Format) throw ArgumentNullException("Format");
+    const FSet& map = *payload.Format;
+    std::vector<int32_t> ordinals;
+    std::vector<int32_t> positions;
+    ordinals.reserve(payload.Data.size());
+    positions.reserve(payload.Data.size());
+    for (const auto& [position, ordinal] : payload.Data) {
+        positions.push_back(position);
+        ordinals.push_back(ordinal);
+    }
+    // 1-based input positions of the parse errors, to find those inside a transaction set.
+    std::vector<int32_t> parseErrors;
+    parseErrors.reserve(payload.Errors.size());
+    for (const ErrorSet& error : payload.Errors) parseErrors.push_back(error.Index);
+    std::sort(parseErrors.begin(), parseErrors.end());
+    auto hasParseError = [&](int32_t first, int32_t last) {
+        auto it = std::lower_bound(parseErrors.begin(), parseErrors.end(), first);
+        return it != parseErrors.end() && *it <= last;
+    };
+
+    std::unordered_set<std::string_view> interchanges;
+    for (EnvelopeErrorContext& envelope : ValidationSet.Envelopes()) {
+        envelope.ValidateHeader(ValidationSet);
+        envelope.ValidateTrailer(ValidationSet);
+        if (!envelope.ControlNumber.empty() &&
+            !interchanges.insert(envelope.ControlNumber).second) {
+            ValidationSet.AddError(ErrorSet(envelope.Header.Index + 1, 425));
+        }
+        std::unordered_set<std::string_view> groups;
+        for (GroupErrorContext& group : envelope.Groups) {
+            for (ErrorSet& error : group.ValidateTrailer())
+                ValidationSet.AddError(std::move(error));
+            if (!group.ControlNumber.empty() && !groups.insert(group.ControlNumber).second) {
+                ValidationSet.AddError(ErrorSet(group.Header.Index + 1, 306));
+            }
+            std::unordered_set<std::string_view> messages;
+            for (MessageErrorContext& message : group.Messages) {
+                if (ValidationSet.ErrorsCount() >= Options.MaxErrors) return;
+                if (message.Trailer && hasParseError(PositionOf(message.Header, positions) + 1,
+                                                     PositionOf(*message.Trailer, positions) + 1)) {
+                    message.HasParseErrors = true;
+                    continue;
+                }
+                message.ValidateTrailer(ValidationSet);
+                if (!messages.insert(message.ControlNumber).second) {
+                    ValidationSet.AddError(ErrorSet(message.Header.Index + 1, 208));
+                }
+                if (!message.Trailer || message.Trailer->Index <= 0 ||
+                    message.Trailer->Index <= message.Header.Index || Options.SnipLevel <= 1) {
+                    continue;
+                }
+                const size_t first = static_cast<size_t>(message.Header.Index);
+                const size_t count = static_cast<size_t>(message.Trailer->Index) - first + 1;
+                if (first + count > ordinals.size()) {
+                    throw X12Exception("Index was outside the bounds of the array.");
+                }
+                ValidateMessage(std::span<const int32_t>(ordinals).subspan(first, count),
+                                std::span<const int32_t>(positions).subspan(first, count),
+                                map.GetMessage(message.MessageKey), payload);
+            }
+        }
+    }
+}
+
+void X12Validator::ValidateMessage(std::span<const int32_t> ordinals,
+                                   std::span<const int32_t> positions, const Message& definition,
+                                   ParseSet& payload) {
+    if (!payload.Format) throw ArgumentNullException("Format");
+    StructureWalk walk(ordinals, positions, *payload.Format, ValidationSet, Options.MaxErrors);
+    walk.Run(definition.S ? std::span<const int32_t>(*definition.S) : std::span<const int32_t>());
 }
 
 }  // namespace x12

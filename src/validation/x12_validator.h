@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "model/records.h"
+#include "model/segment_helper.h"
 #include "pipeline/parse_config.h"
 #include "pipeline/separators.h"
 #include "validation/validation_set.h"
@@ -13,12 +16,14 @@ namespace x12 {
 class FSet;
 class ParseSet;
 
-// Drives the validation of one reader.
+// Drives the validation of one reader: the envelope bookkeeping and element checks of every
+// matched segment, then the control checks and structure walks at the end of the input.
 class X12Validator {
   public:
     X12Validator(const x12::Separators& separators, std::optional<ValidateOptions> options);
 
-    // One matched segment; true when the error list had already reached the maximum.
+    // One matched segment; true when nothing was done because the error list had already
+    // reached the maximum. messageId is the transaction-set key of an ST segment.
     bool ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
                           std::optional<std::string_view> messageId);
     // The end-of-input step, called once by the reader's flush.
@@ -27,8 +32,44 @@ class X12Validator {
     x12::Separators Separators;
     ValidateOptions Options;
     x12::ValidationSet ValidationSet;
+    // Segments handed to ValidateSegments so far: the driver position of the next one.
     int32_t SegmentIndex = 0;
+    // Written by the reader with each answer of ValidateSegments.
     bool Aborted = false;
+
+  private:
+    // Answers whether the segment was an envelope segment (and so handled).
+    bool ValidateEnvelope(std::string_view segment, const Segment& definition,
+                          std::optional<std::string_view> messageId);
+    // Hands the trailer to the open context, or records the refusal code when none is open.
+    bool CloseContext(ControlContext* context, int32_t refusal, std::string_view segment,
+                      const Segment& definition);
+    void ValidateStructure(ParseSet& payload);
+    void ValidateMessage(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
+                         const Message& definition, ParseSet& payload);
+    void ValidateSegment(std::string_view segment, const Term& segmentTerm, int32_t index,
+                         const FSet& map);
+    void ValidateElement(std::string_view value, std::string_view previous, const Term& term,
+                         int32_t segmentOrdinal, int32_t index, int32_t elementIndex,
+                         int32_t componentIndex, int32_t repetition, const FSet& map);
+    void ValidateComposite(std::string_view value, const Term& term, int32_t segmentOrdinal,
+                           int32_t index, int32_t elementIndex, const FSet& map);
+    void ValidateSingleComposite(std::string_view value, const Term& term, int32_t segmentOrdinal,
+                                 int32_t index, int32_t elementIndex, int32_t repetition,
+                                 const FSet& map);
+    void ValidateSingleElement(std::string_view value, std::string_view previous, const Term& term,
+                               int32_t segmentOrdinal, int32_t index, int32_t elementIndex,
+                               int32_t componentIndex, int32_t repetition, const FSet& map);
+    // A finding whose indexes are given 1-based as they are recorded.
+    void AddFinding(int32_t segmentOrdinal, int32_t index, int32_t code, int32_t elementIndex,
+                    int32_t elementOrdinal, int32_t compositeIndex, int32_t repetitionIndex,
+                    std::optional<std::string_view> data, const FSet& map);
+    // Whether the term's maximum use is a number below the repetitions written.
+    bool OverMaximumUse(const Term& term, int32_t repetitions) const;
+
+    SeparatorText _elementSeparator;
+    std::optional<SeparatorText> _componentSeparator;
+    std::optional<SeparatorText> _repetitionSeparator;
 };
 
 }  // namespace x12

@@ -1,0 +1,215 @@
+#include "validation/structure_walk.h"
+
+#include <algorithm>
+
+#include "model/exceptions.h"
+#include "model/fset.h"
+#include "model/segment_helper.h"
+#include "validation/validation_set.h"
+
+namespace x12 {
+
+namespace {
+
+constexpr int32_t kMissing = 103;
+constexpr int32_t kLoopOverMaximum = 104;
+constexpr int32_t kSegmentOverMaximum = 105;
+
+bool Contains(const std::vector<int32_t>& values, int32_t value) {
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+[[noreturn]] void Failed() { throw X12Exception("Validation failed!"); }
+
+}  // namespace
+
+StructureWalk::StructureWalk(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
+                             const FSet& map, ValidationSet& validationSet, int32_t maxErrors)
+    : _ordinals(ordinals),
+      _positions(positions),
+      _map(map),
+      _validationSet(validationSet),
+      _maxErrors(maxErrors),
+      _visited(ordinals.size(), 0),
+      _maxDepth(map.Terms ? map.Terms->size() + 1 : 1) {
+    if (ordinals.size() != positions.size()) Failed();
+}
+
+void StructureWalk::Run(std::span<const int32_t> terms) {
+    if (_ordinals.empty()) return;
+    _last = _positions.front();
+    _stack.push_back(Frame{terms, {}, 0, _ordinals.size(), 0});
+    while (!_stack.empty()) {
+        if (_validationSet.ErrorsCount() >= _maxErrors) return;
+        const Frame frame = std::move(_stack.back());
+        _stack.pop_back();
+        Walk(frame);
+    }
+    for (size_t i = 0; i < _visited.size(); ++i) {
+        if (_visited[i] != _positions[i]) Failed();
+    }
+}
+
+void StructureWalk::Walk(const Frame& frame) {
+    size_t head = frame.Begin;
+    for (size_t j = 0; j < frame.Terms.size(); ++j) {
+        const int32_t ordinal = frame.Terms[j];
+        switch (_map.GetTerm(ordinal).Kind()) {
+            case TermKind::Segment:
+                head = WalkSegment(ordinal, head, frame);
+                break;
+            case TermKind::Loop:
+                head = WalkLoop(ordinal, j, head, frame);
+                break;
+            case TermKind::All:
+                head = WalkAll(ordinal, j, head, frame);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+size_t StructureWalk::WalkSegment(int32_t ordinal, size_t head, const Frame& frame) {
+    if (head >= frame.End || _ordinals[head] != ordinal) {
+        Missing(_map.GetTerm(ordinal), ordinal, head, frame);
+        return head;
+    }
+    size_t end = head;
+    while (end < frame.End && _ordinals[end] == ordinal) Mark(end++);
+    const Term& term = _map.GetTerm(ordinal);
+    const int32_t maximum = SegmentHelper::GetMax(term.R);
+    if (static_cast<int64_t>(end - head) > maximum) {
+        const size_t over = head + static_cast<size_t>(std::max(maximum, 0));
+        _validationSet.AddError(ordinal, _positions[over], kSegmentOverMaximum, _map);
+    }
+    _last = _positions[end - 1];
+    return end;
+}
+
+size_t StructureWalk::WalkLoop(int32_t ordinal, size_t position, size_t head, const Frame& frame) {
+    const Term& term = _map.GetTerm(ordinal);
+    const Group& loop = _map.GetLoop(term.Id);
+    const int32_t trigger = loop.S->front();
+    if (head >= frame.End || _ordinals[head] != trigger) {
+        Missing(term, trigger, head, frame);
+        return head;
+    }
+    bool found = false;
+    const size_t end = ExtentEnd(position, head, frame, found);
+    const std::span<const int32_t> children(*loop.S);
+    size_t occurrences = 0;
+    size_t start = head;
+    for (size_t at = head + 1; at <= end; ++at) {
+        if (at == end || _ordinals[at] == trigger) {
+            Push(children, false, start, at, frame);
+            ++occurrences;
+            if (at < end) start = at;
+        }
+    }
+    if (end - head > 1 && static_cast<int64_t>(occurrences) > SegmentHelper::GetMax(term.R)) {
+        _validationSet.AddError(ordinal, _positions[start], kLoopOverMaximum, _map);
+    }
+    _last = _positions[start];
+    return found ? end : head;
+}
+
+size_t StructureWalk::WalkAll(int32_t ordinal, size_t position, size_t head, const Frame& frame) {
+    const Term& term = _map.GetTerm(ordinal);
+    const Group& group = _map.GetLoop(term.Id);
+    const std::span<const int32_t> children(*group.S);
+    const std::vector<int32_t> starts = _map.GetSearchOrdinals(children);
+    if (head >= frame.End || !Contains(starts, _ordinals[head])) {
+        if (!starts.empty()) Missing(term, starts.front(), head, frame);
+        return head;
+    }
+    bool found = false;
+    const size_t end = ExtentEnd(position, head, frame, found);
+    if (end - head == 1) {
+        Push(children, false, head, end, frame);
+        _last = _positions[head];
+        return found ? end : head;
+    }
+
+    // One start segment per child, at the child's own position, to reorder the children.
+    std::vector<int32_t> childStarts;
+    childStarts.reserve(children.size());
+    for (int32_t child : children) {
+        const std::vector<int32_t> own =
+            _map.GetSearchOrdinals(std::span<const int32_t>(&child, 1));
+        childStarts.push_back(own.empty() ? 0 : own.front());
+    }
+    std::vector<int32_t> seen;
+    std::vector<int32_t> scratch;
+    size_t occurrences = 0;
+    size_t start = head;
+    auto pushOccurrence = [&](size_t stop) {
+        const std::span<const int32_t> sorted =
+            SegmentHelper::SortAllSequence(childStarts, children, seen, scratch);
+        Push(sorted, sorted.data() != children.data(), start, stop, frame);
+        ++occurrences;
+    };
+    int32_t previous = 0;
+    for (size_t at = head; at < end; ++at) {
+        const int32_t current = _ordinals[at];
+        if (!Contains(starts, current)) continue;
+        if (at != head && current != previous && Contains(seen, current)) {
+            pushOccurrence(at);
+            seen.clear();
+            start = at;
+        }
+        if (!Contains(seen, current)) seen.push_back(current);
+        previous = current;
+    }
+    pushOccurrence(end);
+    if (static_cast<int64_t>(occurrences) > SegmentHelper::GetMax(term.R)) {
+        _validationSet.AddError(_ordinals[start], _positions[start], kLoopOverMaximum, _map);
+    }
+    _last = _positions[start];
+    return found ? end : head;
+}
+
+size_t StructureWalk::ExtentEnd(size_t position, size_t head, const Frame& frame,
+                                bool& found) const {
+    found = false;
+    if (position + 1 >= frame.Terms.size()) return frame.End;
+    const std::vector<int32_t> later = _map.GetSearchOrdinals(frame.Terms.subspan(position + 1));
+    for (size_t at = head + 1; at < frame.End; ++at) {
+        if (Contains(later, _ordinals[at])) {
+            found = true;
+            return at;
+        }
+    }
+    return frame.End;
+}
+
+void StructureWalk::Push(std::span<const int32_t> terms, bool copy, size_t begin, size_t end,
+                         const Frame& parent) {
+    if (parent.Depth + 1 > _maxDepth) Failed();
+    Frame& frame = _stack.emplace_back();
+    if (copy) {
+        frame.Reordered.assign(terms.begin(), terms.end());
+        frame.Terms = frame.Reordered;
+    } else {
+        frame.Terms = terms;
+    }
+    frame.Begin = begin;
+    frame.End = end;
+    frame.Depth = parent.Depth + 1;
+}
+
+void StructureWalk::Missing(const Term& term, int32_t ordinal, size_t head, const Frame& frame) {
+    if (term.U != u'M') return;
+    const int32_t at = head < frame.End ? _positions[head] : _last + 1;
+    _validationSet.AddError(ordinal, at, kMissing, _map);
+}
+
+void StructureWalk::Mark(size_t at) {
+    const int64_t offset = int64_t{_positions[at]} - _positions.front();
+    if (offset < 0 || offset >= static_cast<int64_t>(_visited.size())) {
+        throw X12Exception("Index was outside the bounds of the array.");
+    }
+    _visited[static_cast<size_t>(offset)] = _positions[at];
+}
+
+}  // namespace x12
