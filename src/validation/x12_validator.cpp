@@ -8,7 +8,9 @@
 #include "model/exceptions.h"
 #include "model/fset.h"
 #include "pipeline/parse_set.h"
+#include "validation/element_validator.h"
 #include "validation/structure_walk.h"
+#include "validation/syntax_rules.h"
 
 namespace x12 {
 
@@ -55,7 +57,7 @@ bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, c
     }
     const Term& term = map.GetTerm(ordinal);
     const Segment& definition = map.GetSegment(term.Id);
-    if (!ValidateEnvelope(segment, definition, messageId)) {
+    if (!ValidateEnvelope(segment, definition, map, messageId)) {
         ValidateSegment(segment, term, SegmentIndex, map);
     }
     ++SegmentIndex;
@@ -63,7 +65,7 @@ bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, c
 }
 
 bool X12Validator::ValidateEnvelope(std::string_view segment, const Segment& definition,
-                                    std::optional<std::string_view> messageId) {
+                                    const FSet& map, std::optional<std::string_view> messageId) {
     if (!definition.Tag) return false;
     const std::string& tag = *definition.Tag;
     const int32_t p = SegmentIndex;
@@ -76,6 +78,8 @@ bool X12Validator::ValidateEnvelope(std::string_view segment, const Segment& def
     } else if (tag == "GS") {
         ValidationSet.AddGroup(p, segment, definition, Separators);
     } else if (tag == "ST") {
+        // The map gains the rules of a transaction set's map when its ST is read.
+        if (Options.SnipLevel >= 3) _balancingRules.Sync(map);
         ValidationSet.AddMessage(p, segment, definition, Separators,
                                  std::string(messageId.value_or(std::string_view())));
     } else if (tag == "SE") {
@@ -84,6 +88,10 @@ bool X12Validator::ValidateEnvelope(std::string_view segment, const Segment& def
             ValidationSet.AddError(ErrorSet(p + 1, 213));
         } else if (CloseContext(ValidationSet.Message(), 206, segment, definition)) {
             ValidationSet.CloseMessage();
+            if (Options.SnipLevel >= 3 && !_balancingRules.empty()) {
+                _balancingRules.Validate(_findings);
+                AddFindings(map);
+            }
         }
     } else if (tag == "GE") {
         if (CloseContext(ValidationSet.Group(), 424, segment, definition)) {
@@ -112,15 +120,23 @@ bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::s
 void X12Validator::ValidateSegment(std::string_view segment, const Term& segmentTerm, int32_t index,
                                    const FSet& map) {
     const Segment& definition = map.GetSegment(segmentTerm.Id);
+    std::optional<RuleContext> rules;
+    if (Options.SnipLevel >= 4 && definition.Rules) {
+        rules.emplace(*definition.Rules, segmentTerm.O, index);
+    }
+    const bool balancing = Options.SnipLevel >= 3 && !_balancingRules.empty();
     PieceCursor pieces(segment, _elementSeparator);
     std::string_view piece;
     pieces.Next(piece);  // the tag
-    std::string_view previous;
+    std::optional<std::string_view> previous;
     int32_t elementIndex = 0;
     if (definition.S) {
         for (int32_t elementOrdinal : *definition.S) {
             const Term& term = map.GetTerm(elementOrdinal);
             const std::string_view value = pieces.Next(piece) ? piece : std::string_view();
+            if (rules && rules->Collects(elementIndex + 1)) {
+                rules->Record({elementIndex + 1, elementIndex, 0, 0, elementOrdinal, value});
+            }
             switch (term.Kind()) {
                 case TermKind::Element:
                     ValidateElement(value, previous, term, segmentTerm.O, index, elementIndex, 0, 0,
@@ -133,6 +149,10 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& segment
                     throw X12Exception("Unexpected term type " + std::to_string(term.T) +
                                        " in segment " + definition.Tag.value_or(std::string()));
             }
+            if (balancing) {
+                _balancingRules.Add(segmentTerm.O, index, elementOrdinal, elementIndex + 1, value,
+                                    _findings);
+            }
             previous = value;
             ++elementIndex;
         }
@@ -141,9 +161,11 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& segment
     if (pieces.Next(piece)) {
         AddFinding(segmentTerm.O, index, 13, elementIndex + 1, 0, 0, 0, std::nullopt, map);
     }
+    if (rules) rules->Validate(_findings);
+    AddFindings(map);
 }
 
-void X12Validator::ValidateElement(std::string_view value, std::string_view previous,
+void X12Validator::ValidateElement(std::string_view value, std::optional<std::string_view> previous,
                                    const Term& term, int32_t segmentOrdinal, int32_t index,
                                    int32_t elementIndex, int32_t componentIndex, int32_t repetition,
                                    const FSet& map) {
@@ -204,6 +226,10 @@ void X12Validator::ValidateSingleComposite(std::string_view value, const Term& t
                                            int32_t elementIndex, int32_t repetition,
                                            const FSet& map) {
     const Composite& definition = map.GetComposite(term.Id);
+    std::optional<RuleContext> rules;
+    if (Options.SnipLevel >= 4 && definition.Rules) {
+        rules.emplace(*definition.Rules, segmentOrdinal, index);
+    }
     PieceCursor pieces(value, *_componentSeparator);
     std::string_view piece;
     std::string_view previous;
@@ -212,6 +238,10 @@ void X12Validator::ValidateSingleComposite(std::string_view value, const Term& t
         for (int32_t componentOrdinal : *definition.S) {
             const Term& component = map.GetTerm(componentOrdinal);
             const std::string_view text = pieces.Next(piece) ? piece : std::string_view();
+            if (rules && rules->Collects(componentIndex + 1)) {
+                rules->Record({componentIndex + 1, elementIndex, componentIndex, repetition,
+                               componentOrdinal, text});
+            }
             ValidateElement(text, previous, component, segmentOrdinal, index, elementIndex,
                             componentIndex, repetition, map);
             previous = text;
@@ -222,13 +252,25 @@ void X12Validator::ValidateSingleComposite(std::string_view value, const Term& t
         AddFinding(segmentOrdinal, index, 22, elementIndex + 1, 0, componentIndex + 1, repetition,
                    std::nullopt, map);
     }
+    if (rules) rules->Validate(_findings);
 }
 
-void X12Validator::ValidateSingleElement(std::string_view, std::string_view, const Term& term,
-                                         int32_t, int32_t, int32_t, int32_t, int32_t,
-                                         const FSet& map) {
-    // An element without definition ends the read, as every failing map lookup does.
-    map.GetElement(term.Id);
+void X12Validator::ValidateSingleElement(std::string_view value,
+                                         std::optional<std::string_view> previous, const Term& term,
+                                         int32_t segmentOrdinal, int32_t index,
+                                         int32_t elementIndex, int32_t componentIndex,
+                                         int32_t repetition, const FSet& map) {
+    const Element& definition = map.GetElement(term.Id);
+    auto record = [&](int32_t code) {
+        if (code == 0) return;
+        ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex,
+                               repetition, code, value, map);
+    };
+    record(ElementValidator::ValidateX12Type(value, definition, Options, map.GetCodeSet(term.Id)));
+    record(ElementValidator::ValidateLength(value, definition, Options));
+    if (definition.Tag && *definition.Tag == "1251") {
+        record(ElementValidator::ValidateDtp(value, previous, Options));
+    }
 }
 
 bool X12Validator::OverMaximumUse(const Term& term, int32_t repetitions) const {
@@ -248,6 +290,17 @@ void X12Validator::AddFinding(int32_t segmentOrdinal, int32_t index, int32_t cod
                  x12::ValidationSet::GetLoopId(segmentOrdinal, map), code, elementIndex,
                  x12::ValidationSet::GetElementTag(elementOrdinal, map), repetitionIndex,
                  compositeIndex, std::move(text)));
+}
+
+void X12Validator::AddFindings(const FSet& map) {
+    for (const ElementFinding& finding : _findings) {
+        std::optional<std::string_view> data;
+        if (!finding.Data.empty()) data = finding.Data;
+        AddFinding(finding.SegmentOrdinal, finding.Index - 1, finding.Code, finding.ElementIndex,
+                   finding.ElementOrdinal, finding.CompositeIndex, finding.RepetitionIndex, data,
+                   map);
+    }
+    _findings.clear();
 }
 
 void X12Validator::Validate(ParseSet& payload) {

@@ -4,11 +4,14 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "model/records.h"
 #include "model/segment_helper.h"
 #include "pipeline/parse_config.h"
 #include "pipeline/separators.h"
+#include "validation/balancing_rules.h"
+#include "validation/element_finding.h"
 #include "validation/validation_set.h"
 
 namespace x12 {
@@ -39,7 +42,7 @@ class X12Validator {
 
   private:
     // Answers whether the segment was an envelope segment (and so handled).
-    bool ValidateEnvelope(std::string_view segment, const Segment& definition,
+    bool ValidateEnvelope(std::string_view segment, const Segment& definition, const FSet& map,
                           std::optional<std::string_view> messageId);
     // Hands the trailer to the open context, or records the refusal code when none is open.
     bool CloseContext(ControlContext* context, int32_t refusal, std::string_view segment,
@@ -49,24 +52,32 @@ class X12Validator {
                          const Message& definition, ParseSet& payload);
     void ValidateSegment(std::string_view segment, const Term& segmentTerm, int32_t index,
                          const FSet& map);
-    void ValidateElement(std::string_view value, std::string_view previous, const Term& term,
-                         int32_t segmentOrdinal, int32_t index, int32_t elementIndex,
-                         int32_t componentIndex, int32_t repetition, const FSet& map);
+    // previous is the value of the element (or component) just before, none for the first.
+    void ValidateElement(std::string_view value, std::optional<std::string_view> previous,
+                         const Term& term, int32_t segmentOrdinal, int32_t index,
+                         int32_t elementIndex, int32_t componentIndex, int32_t repetition,
+                         const FSet& map);
     void ValidateComposite(std::string_view value, const Term& term, int32_t segmentOrdinal,
                            int32_t index, int32_t elementIndex, const FSet& map);
     void ValidateSingleComposite(std::string_view value, const Term& term, int32_t segmentOrdinal,
                                  int32_t index, int32_t elementIndex, int32_t repetition,
                                  const FSet& map);
-    void ValidateSingleElement(std::string_view value, std::string_view previous, const Term& term,
-                               int32_t segmentOrdinal, int32_t index, int32_t elementIndex,
-                               int32_t componentIndex, int32_t repetition, const FSet& map);
+    void ValidateSingleElement(std::string_view value, std::optional<std::string_view> previous,
+                               const Term& term, int32_t segmentOrdinal, int32_t index,
+                               int32_t elementIndex, int32_t componentIndex, int32_t repetition,
+                               const FSet& map);
     // A finding whose indexes are given 1-based as they are recorded.
     void AddFinding(int32_t segmentOrdinal, int32_t index, int32_t code, int32_t elementIndex,
                     int32_t elementOrdinal, int32_t compositeIndex, int32_t repetitionIndex,
                     std::optional<std::string_view> data, const FSet& map);
+    // Records the findings of the syntax and balancing rules and empties the list.
+    void AddFindings(const FSet& map);
     // Whether the term's maximum use is a number below the repetitions written.
     bool OverMaximumUse(const Term& term, int32_t repetitions) const;
 
+    BalancingRules _balancingRules;
+    // Findings of the syntax and balancing rules not yet recorded.
+    std::vector<ElementFinding> _findings;
     SeparatorText _elementSeparator;
     std::optional<SeparatorText> _componentSeparator;
     std::optional<SeparatorText> _repetitionSeparator;
