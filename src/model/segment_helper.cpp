@@ -110,11 +110,7 @@ MessageContext ReadContext(std::string_view st, std::optional<std::string_view> 
 
 }  // namespace
 
-SeparatorText::SeparatorText(char32_t c) {
-    std::string bytes = ToUtf8(c);
-    _size = std::min(bytes.size(), sizeof(_bytes));
-    std::memcpy(_bytes, bytes.data(), _size);
-}
+SeparatorText::SeparatorText(char32_t c) : _size(EncodeUtf8(c, _bytes)) {}
 
 size_t SeparatorText::Find(std::string_view text, size_t from) const {
     if (from >= text.size()) return std::string_view::npos;
