@@ -65,6 +65,16 @@ Answer Build(const std::string& json) {
     return answer;
 }
 
+// Equal, but for digits that differ in place: the acknowledgment of mode 3 carries the time of
+// day, which may pass a minute between the reference run and a concurrent one.
+bool SameButClock(const Answer& a, const Answer& b) {
+    if (a.code != b.code || a.bytes.size() != b.bytes.size()) return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (size_t i = 0; i < a.bytes.size(); ++i)
+        if (a.bytes[i] != b.bytes[i] && !(digit(a.bytes[i]) && digit(b.bytes[i]))) return false;
+    return true;
+}
+
 class Stress : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -149,13 +159,15 @@ TEST_F(Stress, ParseAndBuildBesideStateChanges) {
         workers.emplace_back([&, worker] {
             for (int round = 0; round < kRounds && Clock::now() < deadline; ++round) {
                 size_t which = static_cast<size_t>(worker + round) % parsed.size();
-                Answer answer = Parse(_inputs[which / 3], static_cast<int32_t>(which % 3 + 1));
+                int32_t mode = static_cast<int32_t>(which % 3 + 1);
+                Answer answer = Parse(_inputs[which / 3], mode);
+                bool same =
+                    mode == 3 ? SameButClock(answer, parsed[which]) : answer == parsed[which];
                 // Between a clear_cache and the next set_map no map configuration is registered.
-                if (answer != parsed[which] && answer.code != X12B_NO_MAP_CONFIG)
+                if (!same && answer.code != X12B_NO_MAP_CONFIG)
                     fault("parse of input " + std::to_string(which / 3) + " in mode " +
-                          std::to_string(which % 3 + 1) + " answered " +
-                          std::to_string(answer.code) + ", alone " +
-                          std::to_string(parsed[which].code));
+                          std::to_string(mode) + " answered " + std::to_string(answer.code) +
+                          ", alone " + std::to_string(parsed[which].code));
                 size_t json = static_cast<size_t>(worker + round) % jsons.size();
                 if (Build(jsons[json]) != built[json])
                     fault("build of JSON " + std::to_string(json) + " differs from alone");
