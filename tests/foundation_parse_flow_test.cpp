@@ -118,8 +118,10 @@ TEST_F(ParseFlow, MapSourceFailuresBecomeTheirCodes) {
     const Answer validated = Parse(_po, 2, 1 << 20);
     ASSERT_EQ(validated.code, X12B_OK);
     EXPECT_GT(validated.json, 0);
-    // The acknowledgment is not part of this build, so mode 3 fails rather than answer without it.
-    EXPECT_EQ(Parse(_po, 3, 1 << 20).code, X12B_UNEXPECTED_ERROR);
+    // Mode 3 carries the acknowledgment in the validation result.
+    const Answer acknowledged = Parse(_po, 3, 1 << 20);
+    ASSERT_EQ(acknowledged.code, X12B_OK);
+    EXPECT_NE(acknowledged.output.find("\"ack\":\"ISA*"), std::string::npos);
 }
 
 TEST_F(ParseFlow, StBeforeSeIsRecordedAndTheNewSetStarts) {

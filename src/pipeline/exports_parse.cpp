@@ -52,7 +52,9 @@ extern "C" int32_t parse(const uint8_t* input, int32_t inputLength, int32_t mode
         const bool validating = HasFlag(flags, OperationMode::Validate);
         std::string validation;
         if (validating) {
-            const int32_t code = ValidationJson(reader, validation);
+            const AckOptions ackOptions =
+                parseConfig && parseConfig->Ack ? parseConfig->Ack->ToAckOptions() : AckOptions();
+            const int32_t code = ValidationJson(reader, ackOptions, validation);
             if (code != X12B_OK) return code;
         }
         return CopyResult(json, validation, validating, output, outputCapacity, totalSize,

@@ -12,6 +12,7 @@
 #include "pipeline/parse_config.h"
 #include "pipeline/x12_functions.h"
 #include "pipeline/x12_reader.h"
+#include "validation/x12_validator.h"
 #include "x12bridge.h"
 
 using namespace x12;
@@ -62,7 +63,10 @@ int32_t FinishSplit(LibraryState& state, X12Reader& reader, int32_t* totalSize, 
     std::string result(json);
     if (HasFlag(reader.Mode(), OperationMode::Validate)) {
         std::string validation;
-        const int32_t code = ValidationJson(reader, validation);
+        // The acknowledgment options are those that the split's validator was given.
+        const X12Validator* validator = reader.Validator();
+        const int32_t code = ValidationJson(
+            reader, validator ? validator->Options.AckOptions : AckOptions(), validation);
         if (code != X12B_OK) return code;
         result += validation;
         *jsonSize = size;

@@ -5,6 +5,7 @@
 #include "model/exceptions.h"
 #include "pipeline/x12_reader.h"
 #include "validation/validation_set_aot_context.h"
+#include "validation/x12_ack.h"
 #include "x12bridge.h"
 
 namespace x12 {
@@ -39,12 +40,11 @@ int32_t CopyResult(std::string_view json, std::string_view validation, bool with
     return X12B_OK;
 }
 
-int32_t ValidationJson(X12Reader& reader, std::string& json) {
+int32_t ValidationJson(X12Reader& reader, const AckOptions& ackOptions, std::string& json) {
     ValidationSet* validationSet = reader.GetErrors();
     if (validationSet == nullptr) return X12B_NO_VALIDATION;
-    // Reporting mode 3 without its acknowledgment would be a false success.
     if (HasFlag(reader.Mode(), OperationMode::Ack)) {
-        throw X12Exception("Acknowledgment is not available in this build");
+        validationSet->Ack = X12Ack().Generate(*validationSet, &reader.Separators(), ackOptions);
     }
     json = ValidationSetAotContext::Serialize(*validationSet);
     return json.empty() ? X12B_EMPTY_VALIDATION : X12B_OK;

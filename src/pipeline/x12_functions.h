@@ -19,8 +19,9 @@ OperationMode FromMode(int32_t mode);
 int32_t CopyResult(std::string_view json, std::string_view validation, bool withValidation,
                    uint8_t* output, int32_t outputCapacity, int32_t* totalSize, int32_t* jsonSize);
 
-// The validation-result JSON of a flushed reader in validation mode: 0, 618 (no result) or 619
-// (it serialised to nothing).
-int32_t ValidationJson(X12Reader& reader, std::string& json);
+// The validation-result JSON of a flushed reader in validation mode, with the acknowledgment
+// written into it first in acknowledgment mode: 0, 618 (no result) or 619 (it serialised to
+// nothing).
+int32_t ValidationJson(X12Reader& reader, const AckOptions& ackOptions, std::string& json);
 
 }  // namespace x12

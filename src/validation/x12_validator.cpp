@@ -58,6 +58,7 @@ bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, c
     const Term& term = map.GetTerm(ordinal);
     const Segment& definition = map.GetSegment(term.Id);
     if (!ValidateEnvelope(segment, definition, map, messageId)) {
+        CollectSegment(segment, term, definition, map);
         ValidateSegment(segment, term, SegmentIndex, map);
     }
     ++SegmentIndex;
@@ -80,14 +81,18 @@ bool X12Validator::ValidateEnvelope(std::string_view segment, const Segment& def
     } else if (tag == "ST") {
         // The map gains the rules of a transaction set's map when its ST is read.
         if (Options.SnipLevel >= 3) _balancingRules.Sync(map);
-        ValidationSet.AddMessage(p, segment, definition, Separators,
-                                 std::string(messageId.value_or(std::string_view())));
+        if (ValidationSet.AddMessage(p, segment, definition, Separators,
+                                     std::string(messageId.value_or(std::string_view())))) {
+            HlContexts.clear();
+            SeqContexts.clear();
+        }
     } else if (tag == "SE") {
         // A transaction set left open by a missing GE cannot be closed without its group.
         if (ValidationSet.Message() != nullptr && ValidationSet.Group() == nullptr) {
             ValidationSet.AddError(ErrorSet(p + 1, 213));
         } else if (CloseContext(ValidationSet.Message(), 206, segment, definition)) {
             ValidationSet.CloseMessage();
+            CheckTransactionSet(map);
             if (Options.SnipLevel >= 3 && !_balancingRules.empty()) {
                 _balancingRules.Validate(_findings);
                 AddFindings(map);
@@ -105,6 +110,42 @@ bool X12Validator::ValidateEnvelope(std::string_view segment, const Segment& def
         return false;
     }
     return true;
+}
+
+void X12Validator::CollectSegment(std::string_view segment, const Term& term,
+                                  const Segment& definition, const FSet& map) {
+    if (!Options.SkipSeqCount) {
+        // The segment that opens the enclosing loop again ends the count of its last instance.
+        const auto closed = SeqContexts.find(term.O);
+        if (closed != SeqContexts.end()) {
+            closed->second.Validate(ValidationSet, map);
+            SeqContexts.erase(closed);
+        }
+    }
+    // Counted also when the checks are off, so that a malformed setting still ends the read.
+    if (definition.SeqC && !definition.SeqC->empty()) {
+        const int32_t key = map.GetSeqOrdinal(term.PId);
+        if (key >= 0) {
+            SeqContext& counter = SeqContexts.try_emplace(key, definition).first->second;
+            counter.Add(segment, _elementSeparator, term.O, SegmentIndex);
+        }
+    }
+    if (definition.Tag == "HL") {
+        HlContext hl(segment, definition, term, SegmentIndex, _elementSeparator,
+                     map.GetHLParent(term), HlContexts);
+        HlContexts.push_back(std::move(hl));
+    }
+}
+
+void X12Validator::CheckTransactionSet(const FSet& map) {
+    for (const HlContext& hl : HlContexts) {
+        hl.Validate(HlContexts, Options.SkipHlSeq, ValidationSet, map);
+    }
+    HlContexts.clear();
+    if (!Options.SkipSeqCount) {
+        for (const auto& [key, counter] : SeqContexts) counter.Validate(ValidationSet, map);
+    }
+    SeqContexts.clear();
 }
 
 bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::string_view segment,

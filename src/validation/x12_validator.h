@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "pipeline/separators.h"
 #include "validation/balancing_rules.h"
 #include "validation/element_finding.h"
+#include "validation/hl_context.h"
+#include "validation/seq_context.h"
 #include "validation/validation_set.h"
 
 namespace x12 {
@@ -34,6 +37,11 @@ class X12Validator {
 
     x12::Separators Separators;
     ValidateOptions Options;
+    // The HL segments of the current transaction set, in input order.
+    std::vector<HlContext> HlContexts;
+    // Sequence counters of the current transaction set, keyed by the term ordinal of the
+    // segment whose next occurrence closes the count.
+    std::map<int32_t, SeqContext> SeqContexts;
     x12::ValidationSet ValidationSet;
     // Segments handed to ValidateSegments so far: the driver position of the next one.
     int32_t SegmentIndex = 0;
@@ -44,6 +52,11 @@ class X12Validator {
     // Answers whether the segment was an envelope segment (and so handled).
     bool ValidateEnvelope(std::string_view segment, const Segment& definition, const FSet& map,
                           std::optional<std::string_view> messageId);
+    // Feeds the sequence counters and the HL list with one data segment.
+    void CollectSegment(std::string_view segment, const Term& term, const Segment& definition,
+                        const FSet& map);
+    // The HL and sequence checks of the transaction set that an SE has closed.
+    void CheckTransactionSet(const FSet& map);
     // Hands the trailer to the open context, or records the refusal code when none is open.
     bool CloseContext(ControlContext* context, int32_t refusal, std::string_view segment,
                       const Segment& definition);

@@ -1,0 +1,143 @@
+#include "validation/hl_context.h"
+
+#include <string>
+
+#include "model/exceptions.h"
+#include "model/fset.h"
+#include "validation/validation_set.h"
+
+namespace x12 {
+
+namespace {
+
+bool IsOne(std::string_view text) { return text == "1"; }
+
+// The element term at a 0-based position of the segment definition.
+int32_t ElementOrdinal(const Segment& definition, size_t position) {
+    if (!definition.S || position >= definition.S->size()) {
+        throw X12Exception("Index was outside the bounds of the array.");
+    }
+    return (*definition.S)[position];
+}
+
+}  // namespace
+
+HlContext::HlContext(std::string_view segment, const Segment& definition, const Term& term,
+                     int32_t index, const SeparatorText& separator, int32_t mapParent,
+                     const std::vector<HlContext>& list)
+    : Index(index), TermOrdinal(term.O) {
+    PieceCursor pieces(segment, separator);
+    std::string_view piece;
+    pieces.Next(piece);  // the tag
+    if (pieces.Next(piece)) {
+        Id = piece;
+        IdOrdinal = ElementOrdinal(definition, 0);
+        if (pieces.Next(piece)) {
+            ParentId = piece;
+            ParentIdOrdinal = ElementOrdinal(definition, 1);
+            if (pieces.Next(piece) && pieces.Next(piece)) {
+                ChildCode = piece;
+                ChildCodeOrdinal = ElementOrdinal(definition, 3);
+            }
+        }
+    }
+    if (mapParent == -1) return;
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].TermOrdinal == mapParent) {
+            MapParent = i;
+            break;
+        }
+    }
+}
+
+bool HlContext::HasChildHL(const std::vector<HlContext>& list) const {
+    for (const HlContext& hl : list) {
+        if (hl.ParentId == Id) return true;
+    }
+    return false;
+}
+
+std::vector<const HlContext*> HlContext::GetParents(const std::vector<HlContext>& list) const {
+    std::vector<const HlContext*> parents;
+    for (const HlContext& hl : list) {
+        if (hl.Id == ParentId) parents.push_back(&hl);
+    }
+    return parents;
+}
+
+bool HlContext::IsHipaa(const std::vector<HlContext>& list) {
+    for (const HlContext& hl : list) {
+        if (hl.MapParent) return true;
+    }
+    return false;
+}
+
+std::optional<int32_t> HlContext::GetIdInt() const {
+    if (Id.empty()) return std::nullopt;
+    return SegmentHelper::ParseInteger(Id);
+}
+
+void HlContext::Validate(const std::vector<HlContext>& list, bool skipHlSeq,
+                         ValidationSet& validationSet, const FSet& map) const {
+    const HlContext* parent = nullptr;
+    if (MapParent) {
+        parent = &list.at(*MapParent);
+    } else {
+        const std::vector<const HlContext*> candidates = GetParents(list);
+        if (candidates.size() > 1) return AddError(33, 2, validationSet, map);
+        if (candidates.size() == 1) parent = candidates.front();
+    }
+    const HlContext* previous = nullptr;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (&list[i] == this) {
+            if (i > 0) previous = &list[i - 1];
+            break;
+        }
+    }
+    const bool childless = IsOne(ChildCode) && !HasChildHL(list);
+    if (parent != nullptr) {
+        if (previous == nullptr) return AddError(37, 2, validationSet, map);
+        if (ParentId.empty()) return AddError(39, 2, validationSet, map);
+        if (ParentId != parent->Id) return AddError(40, 2, validationSet, map);
+        if (!parent->ChildCode.empty() && !IsOne(parent->ChildCode)) {
+            return AddError(41, 4, validationSet, map);
+        }
+        if (childless) return AddError(36, 4, validationSet, map);
+        if (skipHlSeq) return;
+        const std::optional<int32_t> number = GetIdInt();
+        const std::optional<int32_t> previousNumber = previous->GetIdInt();
+        if (!number || !previousNumber) return AddError(42, 1, validationSet, map);
+        if (int64_t{*number} != int64_t{*previousNumber} + 1) {
+            return AddError(43, 1, validationSet, map);
+        }
+        return;
+    }
+    if (previous != nullptr) {
+        if (!IsHipaa(list)) return AddError(38, 2, validationSet, map);
+        if (!ParentId.empty()) return AddError(34, 2, validationSet, map);
+        if (childless) return AddError(36, 4, validationSet, map);
+        return;
+    }
+    if (!ParentId.empty()) return AddError(34, 2, validationSet, map);
+    if (!skipHlSeq && !IsOne(Id)) return AddError(35, 1, validationSet, map);
+    if (childless) return AddError(36, 4, validationSet, map);
+}
+
+void HlContext::AddError(int32_t code, int32_t position, ValidationSet& validationSet,
+                         const FSet& map) const {
+    int32_t ordinal = IdOrdinal;
+    std::string_view data = Id;
+    if (position == 2) {
+        ordinal = ParentIdOrdinal;
+        data = ParentId;
+    } else if (position == 4) {
+        ordinal = ChildCodeOrdinal;
+        data = ChildCode;
+    }
+    validationSet.AddError(ErrorSet(Index + 1, ValidationSet::GetSegmentTag(TermOrdinal, map),
+                                    ValidationSet::GetLoopId(TermOrdinal, map), code, position,
+                                    ValidationSet::GetElementTag(ordinal, map), 1, 1,
+                                    std::string(data)));
+}
+
+}  // namespace x12

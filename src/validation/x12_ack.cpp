@@ -1,0 +1,355 @@
+#include "validation/x12_ack.h"
+
+#include <algorithm>
+
+#include "model/errors_list.h"
+#include "model/exceptions.h"
+#include "model/segment_helper.h"
+#include "model/text_units.h"
+#include "validation/validation_set.h"
+
+namespace x12 {
+
+namespace {
+
+constexpr std::string_view kControlNumber = "000000001";
+constexpr size_t kDataUnits = 99;
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+std::string Format(const std::tm& moment, const char* pattern) {
+    char text[16];
+    const size_t size = std::strftime(text, sizeof text, pattern, &moment);
+    return std::string(text, size);
+}
+
+std::string TextOf(const std::optional<char32_t>& separator) {
+    return separator ? ToUtf8(*separator) : std::string();
+}
+
+bool InRange(int32_t code, int32_t first, int32_t last) { return code >= first && code <= last; }
+
+}  // namespace
+
+X12Ack::X12Ack() : X12Ack(LocalNow) {}
+
+X12Ack::X12Ack(Clock clock)
+    : RejectNoteCodes{"004", "005", "007", "010", "011", "012", "013", "014", "015",
+                      "016", "017", "018", "022", "023", "024", "025", "026", "027"},
+      _clock(std::move(clock)) {}
+
+std::string X12Ack::Generate(ValidationSet& validationSet, const Separators* separators,
+                             std::optional<AckOptions> options) {
+    _validationSet = &validationSet;
+    _separators = separators;
+    _settings = options.value_or(AckOptions());
+    if (_separators != nullptr) {
+        _elementSeparator = ToUtf8(_separators->DataElement);
+        _terminator = TextOf(_separators->Segment);
+        _componentSeparator = TextOf(_separators->ComponentDataElement);
+    }
+    _errors = validationSet.Errors();
+    _text.clear();
+
+    const auto& envelopes = validationSet.Envelopes();
+    for (size_t e = 0; e < envelopes.size(); ++e) {
+        const EnvelopeErrorContext& envelope = envelopes[e];
+        if (envelope.Groups.empty()) continue;
+        GenerateISA(envelope);
+        if (envelope.AckRequested == "1" && !_settings.SupressTa1) {
+            GenerateTA1(envelope, Within(envelope.Header.Index + 1, GetEnvelopeEndIndex(e)));
+        }
+        int32_t groups = 0;
+        for (size_t g = 0; g < envelope.Groups.size(); ++g) {
+            const GroupErrorContext& group = envelope.Groups[g];
+            if (group.Messages.empty()) continue;
+            ++groups;
+            GenerateGS(group);
+            GenerateST();
+            GenerateAK1(group);
+            int32_t segments = 2;
+            int32_t accepted = 0;
+            for (size_t m = 0; m < group.Messages.size(); ++m) {
+                const MessageErrorContext& message = group.Messages[m];
+                if (!message.HasParseErrors) ++accepted;
+                const Findings findings =
+                    Within(message.Header.Index + 1, GetMessageEndIndex(e, g, m));
+                if (!findings.empty() || _settings.GenForValid) {
+                    segments += GenerateAK2Loop(message, findings);
+                }
+            }
+            GenerateAK9(group, accepted);
+            segments += 2;
+            GenerateSE(segments);
+            GenerateGE();
+        }
+        GenerateIEA(groups);
+    }
+    return std::move(_text);
+}
+
+void X12Ack::GenerateISA(const EnvelopeErrorContext& envelope) {
+    const ErrorItem& header = envelope.Header;
+    Begin("ISA");
+    for (int32_t position : {1, 2, 3, 4, 7, 8, 5, 6}) Element(header.Element(position));
+    Element(Date());
+    Element(Time());
+    Element(header.Element(11));
+    Element(header.Element(12));
+    Element(kControlNumber);
+    Element("0");
+    Element(header.Element(15));
+    Element(_componentSeparator);
+    End();
+}
+
+void X12Ack::GenerateTA1(const EnvelopeErrorContext& envelope, Findings findings) {
+    std::vector<const ErrorSet*> interchange;
+    for (const ErrorSet& finding : findings) {
+        if (InRange(finding.Code, 400, 499)) interchange.push_back(&finding);
+    }
+    std::string_view status = "A";
+    std::string_view note = "000";
+    if (!interchange.empty()) {
+        status = "E";
+        note = ErrorsList::GetAckCode(interchange.front()->Code);
+        for (const std::string& reject : RejectNoteCodes) {
+            const bool found =
+                std::any_of(interchange.begin(), interchange.end(), [&](const ErrorSet* finding) {
+                    return ErrorsList::GetAckCode(finding->Code) == reject;
+                });
+            if (found) {
+                status = "R";
+                note = reject;
+                break;
+            }
+        }
+    }
+    Begin("TA1");
+    Element(envelope.ControlNumber);
+    Element(Date());
+    Element(Time());
+    Element(status);
+    Element(note);
+    End();
+}
+
+void X12Ack::GenerateGS(const GroupErrorContext& group) {
+    Begin("GS");
+    Element("FA");
+    Element(group.Header.Element(3));
+    Element(group.Header.Element(2));
+    Element(Date());
+    Element(Time());
+    Element("1");
+    Element("X");
+    Element(_settings.Gen997 ? "004010" : "005010X231A1");
+    End();
+}
+
+void X12Ack::GenerateST() {
+    Begin("ST");
+    Element(_settings.Gen997 ? "997" : "999");
+    Element("0001");
+    End();
+}
+
+void X12Ack::GenerateAK1(const GroupErrorContext& group) {
+    Begin("AK1");
+    Element("FA");
+    Element(group.ControlNumber);
+    if (!_settings.Gen997) Element(group.Version);
+    End();
+}
+
+int32_t X12Ack::GenerateAK2Loop(const MessageErrorContext& message, Findings findings) {
+    GenerateAK2(message);
+    int32_t segments = 1;
+    bool segmentsInError = false;
+    // Findings come sorted by index, so the element findings of one segment are adjacent.
+    std::optional<int32_t> lastSynthetic;
+    std::vector<const ErrorSet*> setFindings;
+    for (const ErrorSet& finding : findings) {
+        if (InRange(finding.Code, 100, 199)) {
+            GenerateIK3(finding);
+            ++segments;
+            segmentsInError = true;
+        } else if (InRange(finding.Code, 10, 99)) {
+            if (lastSynthetic != finding.Index) {
+                lastSynthetic = finding.Index;
+                ErrorSet segment;
+                segment.Index = finding.Index;
+                segment.Tag = ErrorSet::PadTag(finding.Tag);
+                segment.LoopId = finding.LoopId;
+                segment.Code = 107;
+                GenerateIK3(segment);
+                ++segments;
+            }
+            GenerateIK4(finding);
+            ++segments;
+            segmentsInError = true;
+        } else if (InRange(finding.Code, 200, 299)) {
+            setFindings.push_back(&finding);
+        }
+    }
+    GenerateIK5(segmentsInError, setFindings);
+    return segments + 1;
+}
+
+void X12Ack::GenerateAK2(const MessageErrorContext& message) {
+    Begin("AK2");
+    Element(message.MessageId);
+    Element(message.ControlNumber);
+    if (message.Version && !message.Version->empty()) Element(*message.Version);
+    End();
+}
+
+void X12Ack::GenerateIK3(const ErrorSet& finding) {
+    Begin(_settings.Gen997 ? "AK3" : "IK3");
+    Element(finding.Tag.value_or(std::string()));
+    Element(finding.Index);
+    Element(finding.LoopId.value_or(std::string()));
+    Element(ErrorsList::GetAckCode(finding.Code));
+    End();
+}
+
+void X12Ack::GenerateIK4(const ErrorSet& finding) {
+    std::string position = std::to_string(finding.ElementIndex);
+    if (finding.CompositeIndex > 1) {
+        position += _componentSeparator;
+        position += std::to_string(finding.CompositeIndex);
+    }
+    if (finding.RepetitionIndex > 1) {
+        position += _componentSeparator;
+        position += std::to_string(finding.RepetitionIndex);
+    }
+    Begin(_settings.Gen997 ? "AK4" : "IK4");
+    Element(position);
+    Element(finding.ETag.value_or(std::string()));
+    Element(ErrorsList::GetAckCode(finding.Code));
+    if (finding.Data && !finding.Data->empty()) {
+        const std::string_view data = *finding.Data;
+        Element(data.substr(0, TextUnits::OffsetAfter(data, kDataUnits)));
+    }
+    End();
+}
+
+void X12Ack::GenerateIK5(bool segmentsInError, const std::vector<const ErrorSet*>& setFindings) {
+    Begin(_settings.Gen997 ? "AK5" : "IK5");
+    Element(segmentsInError || !setFindings.empty() ? "R" : "A");
+    // Six codes at most, the last place kept for "5" when segments are in error.
+    const size_t room = segmentsInError ? 5 : 6;
+    for (size_t i = 0; i < setFindings.size() && i < room; ++i) {
+        Element(ErrorsList::GetAckCode(setFindings[i]->Code));
+    }
+    if (segmentsInError) Element("5");
+    End();
+}
+
+void X12Ack::GenerateAK9(const GroupErrorContext& group, int32_t accepted) {
+    const std::vector<ErrorSet> trailer = group.ValidateTrailer();
+    const int32_t total = static_cast<int32_t>(group.Messages.size());
+    std::string_view status;
+    if (accepted == 0) {
+        status = "R";
+    } else if (!trailer.empty()) {
+        status = _settings.Ak901P && accepted != total ? "P" : "E";
+    } else {
+        status = accepted == total ? "A" : "P";
+    }
+    Begin("AK9");
+    Element(status);
+    const std::string_view count = group.Trailer ? group.Trailer->Element(1) : std::string_view();
+    if (group.Trailer && SegmentHelper::ParseInteger(count)) {
+        Element(count);
+    } else {
+        Element(total);
+    }
+    Element(total);
+    Element(accepted);
+    for (size_t i = 0; i < trailer.size() && i < 5; ++i) {
+        Element(ErrorsList::GetAckCode(trailer[i].Code));
+    }
+    End();
+}
+
+void X12Ack::GenerateSE(int32_t segments) {
+    Begin("SE");
+    Element(segments);
+    Element("0001");
+    End();
+}
+
+void X12Ack::GenerateGE() {
+    Begin("GE");
+    Element("1");
+    Element("1");
+    End();
+}
+
+void X12Ack::GenerateIEA(int32_t groups) {
+    Begin("IEA");
+    Element(groups);
+    Element(kControlNumber);
+    End();
+}
+
+int32_t X12Ack::GetEnvelopeEndIndex(size_t envelope) const {
+    const auto& envelopes = _validationSet->Envelopes();
+    const EnvelopeErrorContext& context = envelopes[envelope];
+    // Each end is the index just before a segment, which is that segment's driver position.
+    if (context.Trailer) return context.Trailer->Index;
+    if (envelope + 1 < envelopes.size()) return envelopes[envelope + 1].Header.Index;
+    return _validationSet->DataCount;
+}
+
+int32_t X12Ack::GetMessageEndIndex(size_t envelope, size_t group, size_t message) const {
+    const auto& envelopes = _validationSet->Envelopes();
+    const EnvelopeErrorContext& interchange = envelopes[envelope];
+    const GroupErrorContext& functional = interchange.Groups[group];
+    const MessageErrorContext& context = functional.Messages[message];
+    if (context.Trailer) return context.Trailer->Index + 1;
+    if (message + 1 < functional.Messages.size()) {
+        return functional.Messages[message + 1].Header.Index;
+    }
+    if (functional.Trailer) return functional.Trailer->Index;
+    if (group + 1 < interchange.Groups.size()) return interchange.Groups[group + 1].Header.Index;
+    if (interchange.Trailer) return interchange.Trailer->Index;
+    if (envelope + 1 < envelopes.size()) return envelopes[envelope + 1].Header.Index;
+    return _validationSet->DataCount;
+}
+
+X12Ack::Findings X12Ack::Within(int32_t first, int32_t last) const {
+    const auto begin =
+        std::lower_bound(_errors.begin(), _errors.end(), first,
+                         [](const ErrorSet& error, int32_t index) { return error.Index < index; });
+    const auto end =
+        std::upper_bound(begin, _errors.end(), last,
+                         [](int32_t index, const ErrorSet& error) { return index < error.Index; });
+    return Findings(begin, end);
+}
+
+void X12Ack::Begin(std::string_view tag) {
+    if (_separators == nullptr) throw ArgumentNullException("_separators");
+    _text += tag;
+}
+
+void X12Ack::Element(std::string_view value) {
+    _text += _elementSeparator;
+    _text += value;
+}
+
+void X12Ack::Element(int32_t value) { Element(std::to_string(value)); }
+
+void X12Ack::End() { _text += _terminator; }
+
+std::string X12Ack::Date() const { return Format(_clock(), "%y%m%d"); }
+
+std::string X12Ack::Time() const { return Format(_clock(), "%H%M"); }
+
+}  // namespace x12
