@@ -15,7 +15,7 @@ TreeMap::Node& TreeMap::Find(int32_t ordinal) {
 }
 
 int32_t TreeMap::AddNode(int32_t parent, int32_t kind, int32_t id, const std::string& r,
-                         std::optional<std::string> name) {
+                         std::optional<std::string> name, char usage) {
     const int32_t ordinal = _next++;
     int32_t level = 0;
     int32_t position = 0;
@@ -28,15 +28,19 @@ int32_t TreeMap::AddNode(int32_t parent, int32_t kind, int32_t id, const std::st
         _top.push_back(ordinal);
         position = static_cast<int32_t>(_top.size());
     }
-    _builder.Term({.O = ordinal,
-                   .T = kind,
-                   .Id = id,
-                   .PId = parent,
-                   .L = level,
-                   .P = position,
-                   .R = r,
-                   .D = std::move(name)});
-    _nodes.push_back({ordinal, level, {}});
+    // Terms are written by Json, so that they can still be marked mandatory.
+    _nodes.push_back({ordinal,
+                      level,
+                      {},
+                      {.O = ordinal,
+                       .T = kind,
+                       .Id = id,
+                       .PId = parent,
+                       .L = level,
+                       .P = position,
+                       .U = usage,
+                       .R = r,
+                       .D = std::move(name)}});
     return ordinal;
 }
 
@@ -45,9 +49,9 @@ int32_t TreeMap::AddElement(int32_t parent, const ElementDef& element, int32_t p
     const std::string name = element.Name + "_" + std::to_string(position);
     if (element.Components.empty()) {
         _builder.Element(id, element.Name, 0, 99);
-        return AddNode(parent, 2, id, element.R, name);
+        return AddNode(parent, 2, id, element.R, name, element.U);
     }
-    const int32_t ordinal = AddNode(parent, 4, id, element.R, name);
+    const int32_t ordinal = AddNode(parent, 4, id, element.R, name, element.U);
     std::vector<int32_t> parts;
     for (size_t i = 0; i < element.Components.size(); ++i) {
         parts.push_back(AddElement(ordinal, element.Components[i], static_cast<int32_t>(i + 1)));
@@ -101,8 +105,14 @@ TreeMap& TreeMap::Rule(int32_t kind, std::vector<std::vector<int32_t>> subRules)
     return *this;
 }
 
+TreeMap& TreeMap::Mandatory(int32_t ordinal) {
+    Find(ordinal).Spec.U = 'M';
+    return *this;
+}
+
 std::string TreeMap::Json(const std::string& message) const {
     MapBuilder builder = _builder;
+    for (const Node& node : _nodes) builder.Term(node.Spec);
     // Group definitions are written last, once their children are known.
     for (const GroupDef& group : _groups) {
         for (const Node& node : _nodes) {

@@ -25,6 +25,7 @@ struct ElementDef {
     std::string Name;
     std::string R = "1";
     std::vector<ElementDef> Components{};
+    char U = 'O';
 };
 
 class TreeMap {
@@ -42,6 +43,8 @@ class TreeMap {
     int32_t All(int32_t parent, const std::string& tag, const std::string& name,
                 const std::string& r = "1");
     TreeMap& Rule(int32_t kind, std::vector<std::vector<int32_t>> subRules);
+    // Marks a segment, loop or group term as mandatory.
+    TreeMap& Mandatory(int32_t ordinal);
 
     std::string Json(const std::string& message = "850") const;
     int32_t NextOrdinal() const { return _next; }
@@ -51,9 +54,10 @@ class TreeMap {
         int32_t Ordinal;
         int32_t Level;
         std::vector<int32_t> Children;
+        TermSpec Spec;
     };
     int32_t AddNode(int32_t parent, int32_t kind, int32_t id, const std::string& r,
-                    std::optional<std::string> name);
+                    std::optional<std::string> name, char usage = 'O');
     int32_t AddGroup(int32_t parent, int32_t kind, const std::string& tag, const std::string& name,
                      const std::string& r);
     int32_t AddElement(int32_t parent, const ElementDef& element, int32_t position);
