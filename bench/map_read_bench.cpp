@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <boost/json/basic_parser_impl.hpp>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "model/map_reader.h"
@@ -68,6 +70,17 @@ const std::string& Map() {
     return map;
 }
 
+// The largest fixture map, for a figure on a map as the library meets them.
+const std::string& FixtureMap() {
+    static const std::string map = [] {
+        std::ifstream file(X12B_TEST_DATA "/maps/837_005010X222A1.json", std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }();
+    return map;
+}
+
 struct NullHandler {
     static constexpr std::size_t max_array_size = -1;
     static constexpr std::size_t max_object_size = -1;
@@ -95,8 +108,8 @@ struct NullHandler {
     bool on_comment(sv, ec&) { return true; }
 };
 
-void BM_MapReader(benchmark::State& state) {
-    const std::string& map = Map();
+void ReadMap(benchmark::State& state, const std::string& map) {
+    if (map.empty()) return state.SkipWithError("no map");
     for (auto _ : state) {
         auto set = x12::MapReader::Read(map);
         benchmark::DoNotOptimize(set.get());
@@ -104,8 +117,8 @@ void BM_MapReader(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
 }
 
-void BM_BoostJsonNullHandler(benchmark::State& state) {
-    const std::string& map = Map();
+void ParseOnly(benchmark::State& state, const std::string& map) {
+    if (map.empty()) return state.SkipWithError("no map");
     boost::json::parse_options options;
     options.max_depth = 64;
     for (auto _ : state) {
@@ -118,8 +131,15 @@ void BM_BoostJsonNullHandler(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * map.size()));
 }
 
+void BM_MapReader(benchmark::State& state) { ReadMap(state, Map()); }
+void BM_BoostJsonNullHandler(benchmark::State& state) { ParseOnly(state, Map()); }
+void BM_MapReaderFixture(benchmark::State& state) { ReadMap(state, FixtureMap()); }
+void BM_BoostJsonNullHandlerFixture(benchmark::State& state) { ParseOnly(state, FixtureMap()); }
+
 }  // namespace
 
 BENCHMARK(BM_MapReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostJsonNullHandler)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapReaderFixture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoostJsonNullHandlerFixture)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -39,13 +38,6 @@ class IdMap {
                                                         : begin() + (_slots[slot].Index - 1);
     }
     bool contains(int32_t key) const { return find(key) != end(); }
-    size_t count(int32_t key) const { return contains(key) ? 1 : 0; }
-
-    const T& at(int32_t key) const {
-        auto it = find(key);
-        if (it == end()) throw std::out_of_range("IdMap::at");
-        return it->second;
-    }
 
     // Adds an entry made from args unless the key is there; answers the entry and whether it
     // was added.
@@ -64,10 +56,6 @@ class IdMap {
         return try_emplace(key, std::forward<V>(value));
     }
     T& operator[](int32_t key) { return try_emplace(key).first->second; }
-
-    void reserve(size_t count) {
-        while (count * 2 > _slots.size()) Grow();
-    }
 
   private:
     struct Slot {
