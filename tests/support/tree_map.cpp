@@ -62,7 +62,7 @@ int32_t TreeMap::AddElement(int32_t parent, const ElementDef& element, int32_t p
 
 int32_t TreeMap::Segment(int32_t parent, const std::string& tag, const std::string& name,
                          const std::string& r, const std::vector<ElementDef>& elements,
-                         const std::string& codes) {
+                         const std::string& codes, const std::optional<std::string>& seqC) {
     const int32_t id = _nextId++;
     const int32_t ordinal = AddNode(parent, 5, id, r, name);
     std::vector<int32_t> children;
@@ -78,7 +78,7 @@ int32_t TreeMap::Segment(int32_t parent, const std::string& tag, const std::stri
         fc = elementIds[qualifier];
         _builder.Code(fc, codes);
     }
-    _builder.Segment({.Id = id, .Tag = tag, .FC = fc, .S = children});
+    _builder.Segment({.Id = id, .Tag = tag, .FC = fc, .S = children, .SeqC = seqC});
     return ordinal;
 }
 

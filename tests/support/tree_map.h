@@ -33,10 +33,12 @@ class TreeMap {
     explicit TreeMap(int32_t firstOrdinal = 100, int32_t firstId = 1000,
                      std::optional<std::string> model = "Model850");
 
-    // A segment term; codes is the code list of its first qualifier (HL03 for HL).
+    // A segment term; codes is the code list of its first qualifier (HL03 for HL), seqC its
+    // sequence-count setting.
     int32_t Segment(int32_t parent, const std::string& tag, const std::string& name,
                     const std::string& r = "1", const std::vector<ElementDef>& elements = {},
-                    const std::string& codes = "");
+                    const std::string& codes = "",
+                    const std::optional<std::string>& seqC = std::nullopt);
     int32_t Loop(int32_t parent, const std::string& tag, const std::string& name,
                  const std::string& r = "1");
     // A group whose children may come in any order.

@@ -37,6 +37,8 @@ class ValidationRun {
     // Only the findings with these codes.
     std::vector<std::string> Findings(const std::vector<int32_t>& codes);
     std::string Json();
+    // The separators the reader took from the ISA header.
+    const x12::Separators& Separators() const { return _reader->Separators(); }
 
   private:
     std::string _x12;
