@@ -175,5 +175,5 @@ TEST(SyntaxRules, MalformedRules) {
     for (const auto& c : cases) {
         EXPECT_EQ(InvalidMessage({c.rule}, four), c.message) << c.rule;
     }
-    EXPECT_EQ(ConditionalRule::Parse("F0102_A_B", NumberFormat()).ToError(), "F0102");
+    EXPECT_EQ(ConditionalRule::Parse("F0102_A_B").ToError(), "F0102");
 }

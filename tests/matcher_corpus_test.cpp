@@ -45,22 +45,27 @@ std::map<std::string, bool> CoveredFiles() {
     return covered;
 }
 
-int32_t ParseMode1(const std::string& input, std::string& json) {
+// parse in a mode with the sizing protocol; on 0, json and validation hold the two parts.
+int32_t ParseInMode(const std::string& input, int32_t mode, std::string& json,
+                    std::string& validation) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
     const auto length = static_cast<int32_t>(input.size());
     int32_t total = 0;
     int32_t jsonSize = 0;
-    int32_t code = parse(bytes, length, 1, nullptr, 0, nullptr, 0, &total, &jsonSize);
+    int32_t code = parse(bytes, length, mode, nullptr, 0, nullptr, 0, &total, &jsonSize);
     if (code != 1) return code;
     std::string out(static_cast<size_t>(total), '\0');
-    code = parse(bytes, length, 1, nullptr, 0, reinterpret_cast<uint8_t*>(out.data()), total,
+    code = parse(bytes, length, mode, nullptr, 0, reinterpret_cast<uint8_t*>(out.data()), total,
                  &total, &jsonSize);
-    if (code == 0) json = out.substr(0, static_cast<size_t>(total));
+    if (code != 0) return code;
+    const size_t split = mode == 1 ? out.size() : static_cast<size_t>(jsonSize);
+    json = out.substr(0, split);
+    validation = out.substr(split);
     return code;
 }
 
-// Every public sample parses to a defined code without a crash; 0 always brings well-formed
-// JSON, and a transaction set that no fixture map covers answers 201.
+// Every public sample parses in every mode to a defined code without a crash; 0 always brings
+// well-formed JSON, and a transaction set that no fixture map covers answers 201.
 TEST(MatcherCorpus, EveryFileAnswersADefinedCode) {
     namespace fs = std::filesystem;
     if (!fs::is_directory(X12B_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << X12B_CORPUS_DIR;
@@ -74,15 +79,21 @@ TEST(MatcherCorpus, EveryFileAnswersADefinedCode) {
         if (!entry.is_regular_file() || entry.path().extension() == ".tsv") continue;
         SCOPED_TRACE(entry.path().filename().string());
         const std::string input = ReadFile(entry.path().string());
-        std::string json;
-        const int32_t code = ParseMode1(input, json);
-        EXPECT_TRUE(answers::Allows(answers::Parse, code)) << code;
         const auto known = covered.find(entry.path().filename().string());
-        if (known != covered.end()) {
-            EXPECT_EQ(code == 201, !known->second) << code;
-        }
-        if (code == 0) {
+        for (int32_t mode : {1, 2, 3}) {
+            SCOPED_TRACE(mode);
+            std::string json;
+            std::string validation;
+            const int32_t code = ParseInMode(input, mode, json, validation);
+            EXPECT_TRUE(answers::Allows(answers::Parse, code)) << code;
+            if (known != covered.end()) {
+                EXPECT_EQ(code == 201, !known->second) << code;
+            }
+            if (code != 0) continue;
             EXPECT_TRUE(IsWellFormedJson(json));
+            if (mode > 1) {
+                EXPECT_TRUE(IsWellFormedJson(validation));
+            }
             ++parsed;
         }
     }

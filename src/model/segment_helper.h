@@ -32,13 +32,22 @@ class PieceCursor {
         : _text(text), _separator(separator) {}
     bool Next(std::string_view& piece) {
         if (_done) return false;
-        size_t end = _separator.Find(_text, _start);
+        const std::string_view separator = _separator.View();
+        size_t end = std::string_view::npos;
+        if (separator.size() == 1) {
+            // Pieces are a few bytes long: a plain scan beats a library call per piece.
+            size_t at = _start;
+            while (at < _text.size() && _text[at] != separator[0]) ++at;
+            if (at < _text.size()) end = at;
+        } else {
+            end = _separator.Find(_text, _start);
+        }
         if (end == std::string_view::npos) {
             piece = _text.substr(_start);
             _done = true;
         } else {
             piece = _text.substr(_start, end - _start);
-            _start = end + _separator.View().size();
+            _start = end + separator.size();
         }
         return true;
     }

@@ -26,43 +26,31 @@ constexpr std::array<uint8_t, 256> MakeClasses() {
 constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
 constexpr char kHex[] = "0123456789ABCDEF";
 
-inline void AppendUnit(ByteBuffer& out, uint32_t unit) {
-    char* p = out.Ensure(6);
+inline char* PutUnit(char* p, uint32_t unit) {
     p[0] = '\\';
     p[1] = 'u';
     p[2] = kHex[(unit >> 12) & 0xF];
     p[3] = kHex[(unit >> 8) & 0xF];
     p[4] = kHex[(unit >> 4) & 0xF];
     p[5] = kHex[unit & 0xF];
-    out.Commit(6);
+    return p + 6;
 }
 
-inline void AppendShort(ByteBuffer& out, uint8_t c) {
-    char e = 0;
+inline char ShortForm(uint8_t c) {
     switch (c) {
         case '\b':
-            e = 'b';
-            break;
+            return 'b';
         case '\f':
-            e = 'f';
-            break;
+            return 'f';
         case '\n':
-            e = 'n';
-            break;
+            return 'n';
         case '\r':
-            e = 'r';
-            break;
+            return 'r';
         case '\t':
-            e = 't';
-            break;
+            return 't';
         default:
-            e = '\\';
-            break;
+            return '\\';
     }
-    char* p = out.Ensure(2);
-    p[0] = '\\';
-    p[1] = e;
-    out.Commit(2);
 }
 
 // Decodes one UTF-8 sequence at s[i]; answers its length and sets cp, or 0 when it is not a
@@ -93,6 +81,16 @@ inline size_t DecodeUtf8(const uint8_t* s, size_t n, size_t i, uint32_t& cp) {
 constexpr size_t kMapThreshold = 4 << 20;
 constexpr size_t kHugePage = 2 << 20;
 
+// A released mapping whose pages the system may take back at any time (MADV_FREE).
+struct SpareMapping {
+    char* Data = nullptr;
+    size_t Capacity = 0;
+    ~SpareMapping() {
+        if (Data != nullptr) munmap(Data, Capacity);
+    }
+};
+thread_local SpareMapping tSpare;
+
 }  // namespace
 
 void ByteBuffer::Grow(size_t needed) {
@@ -109,6 +107,11 @@ void ByteBuffer::Grow(size_t needed) {
     void* grown = nullptr;
     if (_mapped) {
         grown = mremap(_data, _capacity, capacity, MREMAP_MAYMOVE);
+    } else if (tSpare.Capacity >= capacity) {
+        grown = tSpare.Data;
+        capacity = tSpare.Capacity;
+        tSpare.Data = nullptr;
+        tSpare.Capacity = 0;
     } else {
         grown = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     }
@@ -124,52 +127,68 @@ void ByteBuffer::Grow(size_t needed) {
 }
 
 void ByteBuffer::Release() noexcept {
-    if (_mapped) {
-        munmap(_data, _capacity);
-    } else {
+    if (!_mapped) {
         std::free(_data);
+        return;
     }
+    if (tSpare.Capacity >= _capacity || madvise(_data, _capacity, MADV_FREE) != 0) {
+        munmap(_data, _capacity);
+        return;
+    }
+    if (tSpare.Data != nullptr) munmap(tSpare.Data, tSpare.Capacity);
+    tSpare.Data = _data;
+    tSpare.Capacity = _capacity;
 }
 
-void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {
+char* JsonWriter::EscapeInto(char* p, std::string_view text) {
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     const size_t n = text.size();
-    size_t run = 0;
     size_t i = 0;
     while (i < n) {
-        const uint8_t cls = kClasses[s[i]];
+        const uint8_t c = s[i];
+        const uint8_t cls = kClasses[c];
         if (cls == kSafe) {
-            ++i;
-            continue;
-        }
-        if (i > run) out.Append(text.data() + run, i - run);
-        if (cls == kShort) {
-            AppendShort(out, s[i]);
+            size_t end = i + 1;
+            while (end < n && kClasses[s[end]] == kSafe) ++end;
+            if (end - i >= 16) {
+                std::memcpy(p, s + i, end - i);
+                p += end - i;
+                i = end;
+            } else {
+                // Element values are short: a library call costs more than copying.
+                while (i < end) *p++ = static_cast<char>(s[i++]);
+            }
+        } else if (cls == kShort) {
+            *p++ = '\\';
+            *p++ = ShortForm(c);
             ++i;
         } else if (cls == kUnicode) {
-            AppendUnit(out, s[i]);
+            p = PutUnit(p, c);
             ++i;
         } else {
             uint32_t cp = 0;
             const size_t len = DecodeUtf8(s, n, i, cp);
             if (len == 0) {
                 // A byte that is not well-formed UTF-8 stands for the replacement character.
-                AppendUnit(out, 0xFFFD);
+                p = PutUnit(p, 0xFFFD);
                 ++i;
+            } else if (cp >= 0x10000) {
+                cp -= 0x10000;
+                p = PutUnit(p, 0xD800 + (cp >> 10));
+                p = PutUnit(p, 0xDC00 + (cp & 0x3FF));
+                i += len;
             } else {
-                if (cp >= 0x10000) {
-                    cp -= 0x10000;
-                    AppendUnit(out, 0xD800 + (cp >> 10));
-                    AppendUnit(out, 0xDC00 + (cp & 0x3FF));
-                } else {
-                    AppendUnit(out, cp);
-                }
+                p = PutUnit(p, cp);
                 i += len;
             }
         }
-        run = i;
     }
-    if (n > run) out.Append(text.data() + run, n - run);
+    return p;
+}
+
+void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {
+    char* start = out.Ensure(text.size() * 6);
+    out.Commit(static_cast<size_t>(EscapeInto(start, text) - start));
 }
 
 std::string JsonWriter::NameBytes(std::string_view name) {

@@ -12,7 +12,9 @@ namespace x12 {
 
 // A growing byte buffer. Growth is geometric; a large buffer is mapped memory that grows by
 // remapping, so it is never copied while it grows, and it asks for huge pages so that touching
-// fresh output costs few page faults.
+// fresh output costs few page faults. The largest mapping a thread released is kept as a spare,
+// its pages given back to the system lazily, so that the next large output on the thread does
+// not pay for zeroing fresh pages again while memory is plentiful.
 class ByteBuffer {
   public:
     ByteBuffer() = default;
@@ -88,11 +90,21 @@ class JsonWriter {
         _out->Append(nameBytes);
         _comma = false;
     }
-    void WriteString(std::string_view value) {
-        Separate();
-        _out->Push('"');
-        WriteEscaped(*_out, value);
-        _out->Push('"');
+    void WriteString(std::string_view value) { WriteMember({}, value); }
+    // A member whose name is already rendered (NameBytes) with a string value, in one step.
+    void WriteMember(std::string_view nameBytes, std::string_view value) {
+        // Room for the worst case (six bytes for each input byte), so no check per byte.
+        char* p = _out->Ensure(nameBytes.size() + value.size() * 6 + 3);
+        char* const start = p;
+        if (_comma) *p++ = ',';
+        if (!nameBytes.empty()) {
+            std::memcpy(p, nameBytes.data(), nameBytes.size());
+            p += nameBytes.size();
+        }
+        *p++ = '"';
+        p = EscapeInto(p, value);
+        *p++ = '"';
+        _out->Commit(static_cast<size_t>(p - start));
         _comma = true;
     }
     void WriteNumber(int64_t value) {
@@ -111,6 +123,9 @@ class JsonWriter {
     static std::string NameBytes(std::string_view name);
     // Appends the escaped form of text (no quotes).
     static void WriteEscaped(ByteBuffer& out, std::string_view text);
+    // Writes the escaped form of text at p, which has room for six bytes per byte of text;
+    // answers the end of what was written.
+    static char* EscapeInto(char* p, std::string_view text);
 
   private:
     void Separate() {

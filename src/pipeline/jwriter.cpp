@@ -480,8 +480,8 @@ void JWriter::AddElement(std::string_view piece, const TermInfo& element) {
         AddRepetitions(piece, element, [&](std::string_view part) { _writer.WriteString(part); });
         return;
     }
-    WriteName(element);
-    _writer.WriteString(piece);
+    if (!element.Name) throw ArgumentNullException("propertyName");
+    _writer.WriteMember(*element.Name, piece);
 }
 
 void JWriter::AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map) {

@@ -138,52 +138,79 @@ void ParseSet::MergeFormat(FSet& loaded, const std::string& identifier) {
         offset != 0 ? Shifted(running.OrdinalIndex, loaded.OrdinalIndex) : loaded.OrdinalIndex;
 }
 
-bool ParseSet::StartTags::MayStart(std::string_view tag) const {
-    for (std::string_view candidate : Tags) {
-        if (candidate == tag) return true;
+bool ParseSet::StartTags::MayStart(uint32_t key) const {
+    if (!Filtered) return true;
+    for (uint32_t candidate : Keys) {
+        if (candidate == key) return true;
     }
     return false;
 }
 
-const ParseSet::StartTags* ParseSet::GetStartTags(int32_t ordinal) {
-    if (const StartTags* known = _startTags.Find(ordinal)) return known;
-    // The same lookups as FSet::TryMatch. When one fails, or a definition has no tag, there is
-    // no filter and TryMatch itself decides (and raises its own error).
+uint32_t ParseSet::TagKey(std::string_view tag) {
+    if (tag.empty() || tag.size() > 3) return 0;
+    uint32_t key = static_cast<uint32_t>(tag.size()) << 24;
+    for (size_t i = 0; i < tag.size(); ++i) {
+        key |= static_cast<uint32_t>(static_cast<unsigned char>(tag[i])) << (16 - 8 * i);
+    }
+    return key;
+}
+
+const ParseSet::StartTags& ParseSet::GetStartTags(int32_t ordinal) {
+    if (const StartTags* known = _startTags.Find(ordinal)) return *known;
+    // The same lookups as FSet::TryMatch. When one fails, or a definition has no short tag,
+    // there is no filter and TryMatch itself decides (and raises its own error).
     StartTags tags;
     auto add = [&](const Term& segment) {
-        const auto& tag = Format->GetSegment(segment.Id).Tag;
-        if (!tag) return false;
-        tags.Tags.emplace_back(*tag);
+        const Segment& definition = Format->GetSegment(segment.Id);
+        const uint32_t key = definition.Tag ? TagKey(*definition.Tag) : 0;
+        if (key == 0) return false;
+        tags.Keys.push_back(key);
+        tags.Start = &definition;
+        tags.Plain = definition.FC == 0 && definition.SC == 0;
         return true;
     };
-    try {
+    auto collect = [&]() {
         const Term& term = Format->GetTerm(ordinal);
         switch (term.Kind()) {
             case TermKind::Segment:
-                if (!add(term)) return nullptr;
-                break;
-            case TermKind::Loop:
-                if (!add(Format->GetTerm(Format->GetLoop(term.Id).S->front()))) return nullptr;
-                break;
+                tags.Ordinal = ordinal;
+                return add(term);
+            case TermKind::Loop: {
+                const Ordinals& children = *Format->GetLoop(term.Id).S;
+                const Term& trigger = Format->GetTerm(children.front());
+                tags.Ordinal = trigger.O;
+                tags.Next = std::span(children).subspan(1);
+                return add(trigger);
+            }
             case TermKind::All:
                 for (int32_t child : *Format->GetLoop(term.Id).S) {
                     const Term& childTerm = Format->GetTerm(child);
                     if (childTerm.Kind() == TermKind::Segment) {
-                        if (!add(childTerm)) return nullptr;
+                        if (!add(childTerm)) return false;
                     } else if (childTerm.Kind() == TermKind::Loop) {
                         const Term& trigger =
                             Format->GetTerm(Format->GetLoop(childTerm.Id).S->front());
-                        if (!add(trigger)) return nullptr;
+                        if (!add(trigger)) return false;
                     }
                 }
-                break;
+                tags.Start = nullptr;
+                tags.Plain = false;
+                return true;
             default:
-                break;
+                return true;
         }
+    };
+    try {
+        tags.Filtered = collect();
     } catch (const X12Exception&) {
-        return nullptr;
+        tags.Filtered = false;
     }
-    return &_startTags.Add(ordinal, std::move(tags));
+    if (!tags.Filtered) {
+        tags.Keys.clear();
+        tags.Start = nullptr;
+        tags.Plain = false;
+    }
+    return _startTags.Add(ordinal, std::move(tags));
 }
 
 ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::string_view tag,
@@ -193,13 +220,23 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
         AddToMap(position, control);
         return {true, control};
     }
+    const uint32_t key = TagKey(tag);
     const size_t count = _expected.size();
     for (size_t tried = 0; tried < count; ++tried) {
         const int32_t entry = _expected[count - 1 - tried];
-        const StartTags* start = GetStartTags(entry);
-        if (start != nullptr && !start->MayStart(tag)) continue;
-        const MatchResult match = Format->TryMatch(segment, tag, entry, &separators, position);
-        if (!match.Matched) continue;
+        MatchResult match;
+        const StartTags* start = key != 0 ? &GetStartTags(entry) : nullptr;
+        if (start != nullptr && !start->MayStart(key)) continue;
+        if (start != nullptr && start->Start != nullptr) {
+            // What TryMatch would do for a segment or a loop, without its lookups.
+            if (!start->Plain && !Format->IsMatch(segment, *start->Start, &separators, position)) {
+                continue;
+            }
+            match = {true, start->Ordinal, start->Next, {}};
+        } else {
+            match = Format->TryMatch(segment, tag, entry, &separators, position);
+            if (!match.Matched) continue;
+        }
         // The entries before the match are passed; the matched one stays to match again, with
         // the terms that may follow it inside the matched item in front of it.
         _expected.resize(count - tried);
@@ -236,6 +273,11 @@ void ParseSet::AddError(int32_t position, int32_t code) {
 
 void ParseSet::AddError(int32_t position, std::string message, int32_t code) {
     TryAddError(ErrorSet(position + 1, code, std::move(message)));
+}
+
+std::optional<std::string_view> ParseSet::ParentLoopId(int32_t ordinal) {
+    if (const auto* known = _parentLoopIds.Find(ordinal)) return *known;
+    return _parentLoopIds.Add(ordinal, Format->GetParentLoopId(ordinal));
 }
 
 void ParseSet::AddToMap(int32_t position, int32_t ordinal) {

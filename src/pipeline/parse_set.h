@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,7 @@ namespace x12 {
 
 class FSet;
 class MessageContext;
+struct Segment;
 
 // The answer of ParseSet::Parse: whether the segment matched a map item, and its term ordinal.
 struct ParseMatch {
@@ -46,6 +48,9 @@ class ParseSet {
     void MergeFormat(FSet& loaded, const std::string& identifier);
     static void OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset);
 
+    // FSet::GetParentLoopId of the running map, worked out once per ordinal.
+    std::optional<std::string_view> ParentLoopId(int32_t ordinal);
+
     // A transaction set is open: its expected list is not empty.
     bool HasExpected() const { return !_expected.empty(); }
     void DropExpected() { _expected.clear(); }
@@ -59,14 +64,24 @@ class ParseSet {
     std::vector<ErrorSet> Errors;
 
   private:
-    // The tags of the segments that can start an expected term: a cheap test before TryMatch.
+    // The tags of the segments that can start an expected term, packed into numbers: a cheap
+    // test before TryMatch. Unfiltered when a lookup fails or a tag is long; TryMatch decides.
     struct StartTags {
-        std::vector<std::string_view> Tags;
-        bool MayStart(std::string_view tag) const;
+        bool Filtered = false;
+        std::vector<uint32_t> Keys;
+        // A segment, or a loop, with its start segment's definition: the match is decided
+        // here with FSet::IsMatch, and without it when that segment has no qualifier lists.
+        const Segment* Start = nullptr;
+        bool Plain = false;
+        int32_t Ordinal = 0;
+        std::span<const int32_t> Next;
+        bool MayStart(uint32_t key) const;
     };
+    // A tag of up to three bytes with its length as one number; 0 for longer tags.
+    static uint32_t TagKey(std::string_view tag);
 
     std::optional<std::string> FetchFormat(const MessageContext& context) const;
-    const StartTags* GetStartTags(int32_t ordinal);
+    const StartTags& GetStartTags(int32_t ordinal);
     bool TryAddError(ErrorSet error);
 
     // Kept in reverse: the entry tried first is the last, so edits at the front are cheap.
@@ -74,6 +89,7 @@ class ParseSet {
     std::shared_ptr<const IModelClient> _modelClient;
     int32_t _maxErrors;
     OrdinalCache<StartTags> _startTags;
+    OrdinalCache<std::optional<std::string_view>> _parentLoopIds;
 };
 
 }  // namespace x12

@@ -28,7 +28,9 @@ std::string FormatNumber(int32_t value) {
 }  // namespace
 
 SeqContext::SeqContext(const Segment& definition) {
-    const std::string_view setting = definition.SeqC.value_or(std::string());
+    // A view of the setting itself: value_or would hand back a temporary that dies here.
+    const std::string_view setting =
+        definition.SeqC ? std::string_view(*definition.SeqC) : std::string_view();
     const size_t comma = setting.find(',');
     _pos = ReadSetting(setting.substr(0, comma));
     if (comma == std::string_view::npos) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "model/exceptions.h"
+#include "validation/decimal.h"
 
 namespace x12 {
 
@@ -27,49 +28,60 @@ bool IsPresent(const ElementContext& element) { return !element.Value.empty(); }
 
 bool IsPresent(const ElementContext* element) { return IsPresent(*element); }
 
-// The characters of a rule's first part, each as its bytes; rule texts count in UTF-16 units.
-struct Character {
-    std::string_view Bytes;
-    UChar32 Point;
-};
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
-std::vector<Character> Characters(std::string_view text) {
-    std::vector<Character> characters;
-    const auto size = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
-    int32_t at = 0;
-    while (at < size) {
-        const int32_t start = at;
-        UChar32 c;
-        U8_NEXT(text.data(), at, size, c);
-        characters.push_back(
-            {text.substr(static_cast<size_t>(start), static_cast<size_t>(at - start)), c});
+// Cuts a rule's first part into its kind letter and the pairs of characters after it; rule
+// texts count in UTF-16 units. False when the part is too short or a pair is left incomplete.
+bool SplitHead(std::string_view head, char32_t& kind, std::vector<std::string_view>& pairs) {
+    if (IsAscii(head)) {
+        if (head.size() < 3 || (head.size() - 1) % 2 != 0) return false;
+        kind = static_cast<char32_t>(head[0]);
+        for (size_t i = 1; i < head.size(); i += 2) pairs.push_back(head.substr(i, 2));
+        return true;
     }
-    return characters;
+    std::vector<size_t> starts;
+    const auto size = static_cast<int32_t>(std::min<size_t>(head.size(), INT32_MAX));
+    int32_t at = 0;
+    UChar32 first = 0;
+    while (at < size) {
+        starts.push_back(static_cast<size_t>(at));
+        UChar32 c;
+        U8_NEXT(head.data(), at, size, c);
+        // Beyond the basic plane a character would leave half of itself in a pair, which
+        // never reads as a number.
+        if (c > 0xFFFF) return false;
+        if (starts.size() == 1) first = c;
+    }
+    if (starts.size() < 3 || (starts.size() - 1) % 2 != 0) return false;
+    kind = first < 0 ? U'\uFFFD' : static_cast<char32_t>(first);
+    starts.push_back(head.size());
+    for (size_t i = 1; i + 1 < starts.size(); i += 2) {
+        pairs.push_back(head.substr(starts[i], starts[i + 2] - starts[i]));
+    }
+    return true;
+}
+
+// Two digits need no number format; anything else reads with the host's sign symbols.
+std::optional<int32_t> ReadPosition(std::string_view pair) {
+    if (pair.size() == 2 && pair[0] >= '0' && pair[0] <= '9' && pair[1] >= '0' && pair[1] <= '9') {
+        return (pair[0] - '0') * 10 + (pair[1] - '0');
+    }
+    return ParseInt32(pair, NumberFormat::Current());
 }
 
 }  // namespace
 
-ConditionalRule ConditionalRule::Parse(std::string_view text, const NumberFormat& format) {
+ConditionalRule ConditionalRule::Parse(std::string_view text) {
     const size_t underscore = text.find('_');
-    const std::string_view head = text.substr(0, underscore);
-    const std::vector<Character> characters = Characters(head);
-    size_t units = 0;
-    for (const Character& c : characters) units += c.Point > 0xFFFF ? 2 : 1;
-    if (units < 3 || (units - 1) % 2 != 0) throw InvalidRule(text);
-    // A character beyond the basic plane leaves half of itself in a pair, which reads as no
-    // number; it makes the whole text unreadable just the same.
-    if (std::any_of(characters.begin(), characters.end(),
-                    [](const Character& c) { return c.Point > 0xFFFF; })) {
-        throw InvalidRule(text);
-    }
-
     ConditionalRule rule;
-    rule.Kind =
-        characters.front().Point < 0 ? U'\uFFFD' : static_cast<char32_t>(characters[0].Point);
-    for (size_t i = 1; i + 1 < characters.size(); i += 2) {
-        const std::string_view pair(characters[i].Bytes.data(),
-                                    characters[i].Bytes.size() + characters[i + 1].Bytes.size());
-        const std::optional<int32_t> position = ParseInt32(pair, format);
+    std::vector<std::string_view> pairs;
+    if (!SplitHead(text.substr(0, underscore), rule.Kind, pairs)) throw InvalidRule(text);
+    rule.Positions.reserve(pairs.size());
+    for (std::string_view pair : pairs) {
+        const std::optional<int32_t> position = ReadPosition(pair);
         if (!position) throw InvalidRule(text);
         rule.Positions.push_back(*position);
     }
@@ -104,12 +116,12 @@ std::string ConditionalRule::ToError() const {
     return text;
 }
 
-RuleContext::RuleContext(const TextSet& rules, int32_t ordinal, int32_t index,
-                         const NumberFormat& format)
+RuleContext::RuleContext(const TextSet& rules, int32_t ordinal, int32_t index)
     : _index(index), _ordinal(ordinal) {
     _rules.reserve(rules.size());
+    _elements.reserve(4);
     for (const std::string& text : rules) {
-        ConditionalRule& rule = _rules.emplace_back(ConditionalRule::Parse(text, format));
+        ConditionalRule& rule = _rules.emplace_back(ConditionalRule::Parse(text));
         for (int32_t position : rule.Positions) {
             _positions.set(static_cast<size_t>(position - kLowestPosition));
         }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "model/records.h"
-#include "validation/decimal.h"
 #include "validation/element_finding.h"
 
 namespace x12 {
@@ -21,7 +20,8 @@ struct ConditionalRule {
     std::optional<std::vector<std::string_view>> Values;
 
     // The values are slices of text. A malformed text raises "Invalid validation rule " + text.
-    static ConditionalRule Parse(std::string_view text, const NumberFormat& format);
+    // Positions other than two digits read with the sign symbols of the thread's locale.
+    static ConditionalRule Parse(std::string_view text);
     // The kind letter and the positions as two digits each, without the values.
     std::string ToError() const;
 };
@@ -43,8 +43,7 @@ struct ElementContext {
 class RuleContext {
   public:
     // Raises on a malformed rule text. index is the segment's 0-based driver position.
-    RuleContext(const TextSet& rules, int32_t ordinal, int32_t index,
-                const NumberFormat& format = NumberFormat::Current());
+    RuleContext(const TextSet& rules, int32_t ordinal, int32_t index);
 
     // Whether some rule names the position, so that the walk must record its value.
     bool Collects(int32_t position) const;
