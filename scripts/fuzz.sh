@@ -3,7 +3,7 @@
 # Fails on any crash, sanitizer report, leak, or input that takes longer than the time-out.
 #   FUZZ_SECONDS  run time of each target (default 60)
 #   BUILD_DIR     build folder (default build-fuzz)
-# Arguments name the targets to run (parse, split, build, set_map, map, map_reader); default all.
+# Arguments name the targets to run (parse, split, roundtrip, build, set_map, map, map_reader); default all.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
@@ -31,11 +31,13 @@ seeds_of() {
   mkdir -p "$dir"
   find "$root/tests/data" "$shared" -type f 2> /dev/null | while read -r file; do
     case "$name" in
-      parse | split) head -c 8 "$file" | grep -aq 'ISA' && cp "$file" "$dir/" ;;
+      parse | split | roundtrip) head -c 8 "$file" | grep -aq 'ISA' && cp "$file" "$dir/" ;;
       build) head -c 4096 "$file" | grep -aq '"SegmentDelimiter"' && cp "$file" "$dir/" ;;
       map | map_reader) head -c 65536 "$file" | grep -aq '"Terms"' && cp "$file" "$dir/" ;;
     esac || true
   done
+  # The round trip starts from the same hand-made X12 seeds as parse.
+  if [ "$name" = roundtrip ]; then cp "$root"/fuzz/corpus/parse/* "$dir/"; fi
   # The build target also starts from what parse makes of the X12 seeds.
   if [ "$name" = build ]; then
     seeds_of parse > /dev/null
@@ -47,7 +49,7 @@ seeds_of() {
 # Fuzzed inputs stay small enough for many runs a second; maps need more room than X12.
 max_len_of() {
   case "$1" in
-    parse | split) echo 8192 ;;
+    parse | split | roundtrip) echo 8192 ;;
     build) echo 32768 ;;
     *) echo 262144 ;;
   esac
@@ -55,7 +57,7 @@ max_len_of() {
 
 pids=()
 for name in "${targets[@]}"; do
-  mkdir -p "$run/$name"
+  mkdir -p "$run/$name" "$root/fuzz/corpus/$name"
   "$build/fuzz/${name}_fuzz" "$run/$name" "$root/fuzz/corpus/$name" "$(seeds_of "$name")" \
     -dict="$root/fuzz/x12.dict" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
     -max_len="$(max_len_of "$name")" -print_final_stats=1 -artifact_prefix="$run/$name-" \
