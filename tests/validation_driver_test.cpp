@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "model/fset.h"
+#include "model/map_reader.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
 #include "support/validation_harness.h"
+#include "validation/x12_validator.h"
 
 namespace x12::test {
 namespace {
@@ -82,6 +85,97 @@ TEST(ValidationDriver, ElementFindings) {
             maps);
         EXPECT_EQ(run.Findings(), c.Expected);
     }
+}
+
+ValidateOptions WithLimits(int32_t snipLevel, int32_t maxErrors) {
+    ValidateOptions options;
+    options.SnipLevel = snipLevel;
+    options.MaxErrors = maxErrors;
+    return options;
+}
+
+// AAA is mapped once, so its second and third occurrences are over the maximum.
+const std::vector<std::string> kThreeAaa = {"AAA", "AAA*x*a^b*****", "AAA"};
+
+TEST(ValidationDriver, MaxErrorsStopsTheSegmentsAndTheEndChecks) {
+    const auto maps = OneMap(DriverMap());
+    const std::string text = Transaction(kThreeAaa, "00501", "^");
+    ValidationRun full(text, maps);
+    EXPECT_EQ(full.Findings(), (std::vector<std::string>{
+                                   "11@4 e1 c1 r0 tag=AAA etag=One",
+                                   "105@5 e0 c0 r0 tag=AAA",
+                                   "21@5 e2 c1 r2 tag=AAA etag=Two data=a^b",
+                                   "13@5 e5 c0 r0 tag=AAA",
+                                   "11@6 e1 c1 r0 tag=AAA etag=One",
+                               }));
+    // The second segment crosses the limit of 2 and keeps both its findings; the third is not
+    // looked at, nor is the structure.
+    ValidationRun limited(text, maps, WithLimits(2, 2));
+    EXPECT_EQ(limited.Findings(), (std::vector<std::string>{
+                                      "11@4 e1 c1 r0 tag=AAA etag=One",
+                                      "21@5 e2 c1 r2 tag=AAA etag=Two data=a^b",
+                                      "13@5 e5 c0 r0 tag=AAA",
+                                  }));
+    EXPECT_EQ(limited.Set().DataCount, 9);
+}
+
+TEST(ValidationDriver, LevelOneKeepsOnlyParseErrorsAndTheCount) {
+    ValidationRun run(Transaction({"AAA", "ZZZ*1"}, "00501", "^"), OneMap(DriverMap()),
+                      WithLimits(1, 100));
+    EXPECT_EQ(run.Findings(), (std::vector<std::string>{"102@5 e0 c0 r0 tag=ZZZ"}));
+    EXPECT_EQ(run.Set().DataCount, 7);
+    EXPECT_TRUE(run.Set().Envelopes().empty());
+}
+
+TEST(ValidationDriver, ParseErrorInsideATransactionSetSkipsItsChecks) {
+    // SE01 is wrong and AAA repeats, but the unrecognised segment keeps both from being judged.
+    const std::string text = Interchange({"ST*850*0001", "AAA*x", "AAA*x", "ZZZ*1", "SE*9*0001"});
+    ValidationRun run(text, OneMap(DriverMap()));
+    EXPECT_EQ(run.Findings(), (std::vector<std::string>{"102@6 e0 c0 r0 tag=ZZZ"}));
+    EXPECT_TRUE(run.Set().Envelopes().front().Groups.front().Messages.front().HasParseErrors);
+}
+
+TEST(ValidationDriver, CriticalParseErrorsAbortValidation) {
+    struct Case {
+        const char* Name;
+        std::string Text;
+        std::string Cause;
+    };
+    std::string text = Interchange({"ST*850*0001*004010", "AAA*x", "SE*3*0001"});
+    const std::string noVersion = text.replace(text.find("*X*004010"), 9, "*X*");
+    const Case cases[] = {
+        {"group without version", noVersion, "No version found in GS."},
+        {"transaction set without control number",
+         Interchange({"ST*850**004010", "AAA*x", "SE*3*0001"}), "No control number found in ST."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        try {
+            ValidationRun run(c.Text, OneMap(DriverMap()));
+            FAIL() << "validated";
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind("Validation was aborted due to critical parsing errors.", 0),
+                      0u)
+                << message;
+            EXPECT_NE(message.find("501@"), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Cause), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(ValidationDriver, TrailerWithoutOpenTransactionSetKeepsCounting) {
+    const std::unique_ptr<FSet> map = MapReader::Read(DriverMap());
+    Separators separators;
+    separators.DataElement = U'*';
+    separators.ComponentDataElement = U':';
+    X12Validator validator(separators, std::nullopt);
+    const int32_t se = map->GetMessage("850").S->back();
+    EXPECT_FALSE(validator.ValidateSegments("\r\nSE*2*0001\n", se, *map, std::nullopt));
+    EXPECT_EQ(validator.SegmentIndex, 1);
+    EXPECT_EQ(Describe(validator.ValidationSet.Errors().front()), "206@1 e0 c0 r0");
+    EXPECT_FALSE(validator.ValidateSegments("SE*2*0001", se, *map, std::nullopt));
+    EXPECT_EQ(Describe(validator.ValidationSet.Errors().back()), "206@2 e0 c0 r0");
 }
 
 }  // namespace
