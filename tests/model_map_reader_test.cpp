@@ -174,6 +174,18 @@ TEST(MapReader, ValuesReadIntoRecords) {
     EXPECT_EQ(set->OrdinalIndex, -1);
 }
 
+TEST(MapReader, UsageIsOneCharacterOfTheBasicPlane) {
+    struct Case {
+        const char* Json;
+        char16_t Usage;
+    };
+    for (Case c : {Case{"\"M\"", u'M'}, Case{"\"\\u004F\"", u'O'}, Case{"\"\u00e9\"", u'\u00e9'},
+                   Case{"\"\u20ac\"", u'\u20ac'}, Case{"\"\\uFFFF\"", u'\uffff'}}) {
+        auto set = MapReader::Read(std::string("{\"Terms\":{\"1\":{\"U\":") + c.Json + "}}}");
+        EXPECT_EQ(set->GetTerm(1).U, c.Usage) << c.Json;
+    }
+}
+
 TEST(MapReader, LongRuleSetsKeepFirstAppearanceOrder) {
     std::string rules;
     std::vector<std::string> expected;
