@@ -3,56 +3,22 @@
 // memory.
 #include <benchmark/benchmark.h>
 
-#include <boost/json/basic_parser_impl.hpp>
 #include <chrono>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
-#include "pipeline/json_event_handler.h"
 #include "pipeline/x12_writer.h"
-#include "support/x12_generator.h"
+#include "support/parsed_json.h"
 #include "x12bridge.h"
 
 namespace {
 
-// parse's JSON of a generated 837 input of about 100 MB, read with the fixture map.
 const std::string& Json() {
-    static const std::string json = [] {
-        const std::string config = R"({"maps":{"837:005010X222A1":{"type":1,)"
-                                   R"("name":"837_005010X222A1.json","location":")" +
-                                   std::string(X12B_TEST_DATA) + R"(/maps"}}})";
-        if (set_map(reinterpret_cast<const uint8_t*>(config.data()),
-                    static_cast<int32_t>(config.size())) != X12B_OK) {
-            throw std::runtime_error("set_map failed");
-        }
-        x12::bench::GeneratorOptions options;
-        options.Kind = "837";
-        options.TargetBytes = 100 << 20;
-        const std::string input = x12::bench::GenerateX12(options);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
-        const auto length = static_cast<int32_t>(input.size());
-        int32_t total = 0;
-        int32_t jsonSize = 0;
-        parse(bytes, length, 1, nullptr, 0, nullptr, 0, &total, &jsonSize);
-        std::string out(static_cast<size_t>(total), '\0');
-        if (parse(bytes, length, 1, nullptr, 0, reinterpret_cast<uint8_t*>(out.data()), total,
-                  &total, &jsonSize) != X12B_OK) {
-            throw std::runtime_error("parse failed");
-        }
-        return out;
-    }();
+    static const std::string json = x12::bench::ParsedJson837(100 << 20);
     return json;
 }
 
-void ParseOnly(const std::string& json) {
-    boost::json::parse_options options;
-    options.max_depth = 64;
-    boost::json::basic_parser<x12::JsonEventHandler> parser(options);
-    boost::json::error_code ec;
-    parser.write_some(false, json.data(), json.size(), ec);
-    if (ec) throw std::runtime_error(ec.message());
-}
+using x12::bench::ParseOnly;
 
 void BM_BoostParseOnly(benchmark::State& state) {
     const std::string& json = Json();

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/exceptions.h"
 #include "pipeline/json_event_handler.h"
@@ -91,6 +94,11 @@ struct BaseWriter::Reader {
 };
 
 std::string_view TrimStart(std::string_view text) {
+    // Segments begin with their tag, so the first byte nearly always settles it.
+    if (!text.empty() && static_cast<unsigned char>(text[0]) > ' ' &&
+        static_cast<unsigned char>(text[0]) < 0x80) {
+        return text;
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     int32_t length = static_cast<int32_t>(std::min(text.size(), size_t{INT32_MAX}));
     int32_t at = 0;
@@ -276,52 +284,91 @@ void BaseWriter::OnArrayEnd() {
 }
 
 void BaseWriter::OnKey(std::string_view key) {
-    int32_t depth = _depth;
+    const int32_t depth = _depth;
     _lastKey = Keep(key, _lastKeyCopy);
-    if (_segmentDepth > 0 && depth > _segmentDepth) {
-        if (depth == _segmentDepth + 1) {
-            Append(_elementSeparator);
-            _separatorWritten = true;
+    if (_segmentDepth == 0 || depth <= _segmentDepth) {
+        OnOuterKey(key);
+        return;
+    }
+    if (depth == _segmentDepth + 1) {
+        Append(_elementSeparator);
+        _separatorWritten = true;
+    }
+    if (depth <= _compositeDepth) _compositeDepth = 0;
+    const int32_t position = ElementPosition(key);
+    const int32_t previous = _positions[depth];
+    _positions[depth] = position;
+    if (depth > _positionsDepth) _positionsDepth = depth;
+    if (position != previous + 1 || position > MaxPosition) AppendGap(position, previous);
+}
+
+void BaseWriter::OnOuterKey(std::string_view key) {
+    std::string_view tag = WriterHelpers::GetSegmentTag(key);
+    _hasTag = !tag.empty() && (tag.size() <= 3 || (tag.size() <= 9 && Utf16Length(tag) <= 3));
+    if (_hasTag) _pendingTag = Keep(tag, _pendingTagCopy);
+    _segmentDepth = 0;
+    _compositeDepth = 0;
+}
+
+// Keys as parse writes them, "Name_12", are read here in one or two vector steps; anything else
+// takes the full reading.
+int32_t BaseWriter::ElementPosition(std::string_view key) const {
+#if defined(__SSE2__)
+    const char* p = key.data();
+    const size_t size = key.size();
+    size_t at = size;
+    int32_t position = 0;
+    for (int32_t scale = 1; at > 0 && scale <= 100; scale *= 10) {
+        const auto digit = static_cast<unsigned>(p[at - 1] - '0');
+        if (digit > 9) break;
+        position += static_cast<int32_t>(digit) * scale;
+        --at;
+    }
+    // The digits must follow the key's first '_', which is not its first byte.
+    if (at >= 2 && at < size && p[at - 1] == '_') {
+        const size_t name = at - 1;
+        const __m128i underscore = _mm_set1_epi8('_');
+        auto found = [&](size_t from) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, underscore)));
+        };
+        if (name < 16) {
+            // The block runs past the name into the key's digits and the JSON after it.
+            if (InJson(p, 16) && (found(0) & ((1u << name) - 1)) == 0) return position;
+        } else {
+            // Blocks within the name, the last one overlapping the one before it.
+            unsigned any = found(name - 16);
+            for (size_t from = 0; from + 16 < name; from += 16) any |= found(from);
+            if (any == 0) return position;
         }
-        if (depth <= _compositeDepth) _compositeDepth = 0;
-        int32_t position = WriterHelpers::GetElementPosition(key);
-        int32_t previous = _positions[depth];
-        _positions[depth] = position;
-        _positionsDepth = std::max(_positionsDepth, depth);
-        int64_t gap = int64_t{position} - previous - 1;
-        if (position > MaxPosition || gap >= MaxPosition) {
-            throw JsonException("Invalid element " + std::string(_lastKey) + ": positions above " +
-                                std::to_string(MaxPosition) + " are not written");
-        }
-        if (gap > 0) {
-            if (_compositeDepth == 0) {
-                AppendRun(_elementSeparator, gap);
-            } else {
-                if (!_separators.ComponentDataElement) {
-                    throw JsonException("Invalid component separator");
-                }
-                AppendRun(_componentSeparator, gap);
-            }
-        }
+    }
+#endif
+    return WriterHelpers::GetElementPosition(key);
+}
+
+void BaseWriter::AppendGap(int32_t position, int32_t previous) {
+    const int64_t gap = int64_t{position} - previous - 1;
+    if (position > MaxPosition || gap >= MaxPosition) {
+        throw JsonException("Invalid element " + std::string(_lastKey) + ": positions above " +
+                            std::to_string(MaxPosition) + " are not written");
+    }
+    if (gap <= 0) return;
+    if (_compositeDepth == 0) {
+        AppendRun(_elementSeparator, gap);
     } else {
-        std::string_view tag = WriterHelpers::GetSegmentTag(key);
-        _hasTag = !tag.empty() && Utf16Length(tag) <= 3;
-        if (_hasTag) _pendingTag = Keep(tag, _pendingTagCopy);
-        _segmentDepth = 0;
-        _compositeDepth = 0;
+        if (!_separators.ComponentDataElement) throw JsonException("Invalid component separator");
+        AppendRun(_componentSeparator, gap);
     }
 }
 
 std::string_view BaseWriter::Keep(std::string_view text, std::string& copy) const {
     // Text read in place stays valid; text unescaped or joined by the parser is copied.
-    if (text.data() >= _json.data() && text.data() + text.size() <= _json.data() + _json.size()) {
-        return text;
-    }
+    if (InJson(text.data(), text.size())) return text;
     copy.assign(text);
     return copy;
 }
 
-void BaseWriter::OnStringBegin() {
+inline void BaseWriter::OnStringBegin() {
     if (_segmentDepth > 0 && _depth > _segmentDepth) {
         if (!_separatorWritten) {
             if (_compositeDepth == 0) {
@@ -332,7 +379,9 @@ void BaseWriter::OnStringBegin() {
         }
         _separatorWritten = false;
         _valueStart = _length;
-        _valueKinds = 0;
+        _valueForbidden = AnyValue;
+        if (_compositeDepth > 0) _valueForbidden |= ComponentValue;
+        if (_innerArrays > 0) _valueForbidden |= RepeatedValue;
         _value = ValueKind::Segment;
         return;
     }
@@ -343,38 +392,36 @@ void BaseWriter::OnStringBegin() {
     _value = ValueKind::Ignored;
 }
 
-void BaseWriter::OnStringPart(std::string_view part) {
+inline void BaseWriter::OnStringPart(std::string_view part) {
     if (_value != ValueKind::Segment) return;
-    if (_length + part.size() > _text->size()) Grow(part.size());
+    const size_t size = part.size();
+    if (_length + size + CopyBlock > _text->size()) Grow(size + CopyBlock);
     char* out = _text->data() + _length;
-    _length += part.size();
-    // Values are mostly a few bytes: copy and look for separators in one pass.
-    if (part.size() < 16) {
-        uint8_t kinds = 0;
-        for (char c : part) {
-            kinds |= _forbiddenBytes[static_cast<uint8_t>(c)];
-            *out++ = c;
-        }
-        _valueKinds |= kinds;
+    _length += size;
+    // Values are mostly a few bytes: one fixed-size copy where the bytes after the value may be
+    // read, the room after the text being kept free for it.
+    if (size <= CopyBlock && InJson(part.data(), CopyBlock)) {
+        std::memcpy(out, part.data(), CopyBlock);
     } else {
-        std::memcpy(out, part.data(), part.size());
-        _valueKinds |= SeparatorKinds(part);
+        std::memcpy(out, part.data(), size);
     }
+    if (SeparatorKinds(part) & _valueForbidden) ThrowSeparatorInValue();
 }
 
-void BaseWriter::OnStringEnd() {
+inline void BaseWriter::OnStringEnd() {
     if (_value == ValueKind::Segment) {
-        uint8_t kinds = AnyValue;
-        if (_compositeDepth > 0) kinds |= ComponentValue;
-        if (_innerArrays > 0) kinds |= RepeatedValue;
-        std::string_view value(_text->data() + _valueStart, _length - _valueStart);
-        if ((_valueKinds & kinds) || (_wideSeparators && HoldsWideSeparator(value, kinds))) {
-            throw JsonException("Invalid JSON - the value of " + std::string(_lastKey) +
-                                " holds a separator, which X12 cannot escape");
+        if (_wideSeparators) {
+            std::string_view value(_text->data() + _valueStart, _length - _valueStart);
+            if (HoldsWideSeparator(value, _valueForbidden)) ThrowSeparatorInValue();
         }
         CheckLength();
     }
     _value = ValueKind::None;
+}
+
+void BaseWriter::ThrowSeparatorInValue() const {
+    throw JsonException("Invalid JSON - the value of " + std::string(_lastKey) +
+                        " holds a separator, which X12 cannot escape");
 }
 
 void BaseWriter::BeginSegment(int32_t depth) {
@@ -429,12 +476,8 @@ void BaseWriter::AppendRun(const std::string& separator, int64_t count) {
     for (int64_t i = 0; i < count; ++i) Append(separator);
 }
 
-uint8_t BaseWriter::SeparatorKinds(std::string_view text) const {
+uint8_t BaseWriter::WordSeparatorKinds(std::string_view text) const {
     uint8_t kinds = 0;
-    if (text.size() < 8) {
-        for (char c : text) kinds |= _forbiddenBytes[static_cast<uint8_t>(c)];
-        return kinds;
-    }
     // Eight bytes at a time; the last word overlaps bytes already looked at, which is harmless.
     for (size_t i = 0;; i += 8) {
         size_t at = std::min(i, text.size() - 8);

@@ -76,6 +76,16 @@ class BaseWriter {
     void OnStringBegin();
     void OnStringPart(std::string_view part);
     void OnStringEnd();
+    [[noreturn]] void ThrowSeparatorInValue() const;
+    // Whether size bytes from data lie within the JSON input.
+    bool InJson(const char* data, size_t size) const {
+        const size_t at =
+            reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(_json.data());
+        return at <= _json.size() && _json.size() - at >= size;
+    }
+    void OnOuterKey(std::string_view key);
+    int32_t ElementPosition(std::string_view key) const;
+    void AppendGap(int32_t position, int32_t previous);
 
     void BeginSegment(int32_t depth);
     void CompleteSegment();
@@ -93,7 +103,14 @@ class BaseWriter {
     void Grow(size_t size);
     void AppendRun(const std::string& separator, int64_t count);
     // The kinds of the single-byte separators that the text holds.
-    uint8_t SeparatorKinds(std::string_view text) const;
+    uint8_t SeparatorKinds(std::string_view text) const {
+        if (text.size() >= 16) return WordSeparatorKinds(text);
+        uint8_t kinds = 0;
+        for (char c : text) kinds |= _forbiddenBytes[static_cast<uint8_t>(c)];
+        return kinds;
+    }
+    // SeparatorKinds for text of at least eight bytes, a word at a time.
+    uint8_t WordSeparatorKinds(std::string_view text) const;
     bool HoldsWideSeparator(std::string_view text, uint8_t kinds) const;
     void CheckLength() const;
     [[noreturn]] static void ThrowTooLong();
@@ -143,7 +160,10 @@ class BaseWriter {
     std::string _keyPart;
     ValueKind _value = ValueKind::None;
     size_t _valueStart = 0;
-    uint8_t _valueKinds = 0;
+    // The kinds of separator the value being written must not hold.
+    uint8_t _valueForbidden = 0;
+    // Short values are copied in blocks of this many bytes.
+    static constexpr size_t CopyBlock = 16;
     std::array<int32_t, 72> _positions{};
     int32_t _positionsDepth = 0;
 };
