@@ -107,7 +107,8 @@ TEST(SyntaxRules, EachKind) {
 }
 
 TEST(SyntaxRules, FindingsCarryTheContextOfTheElement) {
-    RuleContext context({"P0102", "E0102"}, kSegmentOrdinal, kIndex);
+    const TextSet rules = {"P0102", "E0102"};
+    RuleContext context(rules, kSegmentOrdinal, kIndex);
     // A composite's components: component positions, the composite's place, a repetition.
     context.Record({.Position = 1,
                     .ElementIndex = 4,

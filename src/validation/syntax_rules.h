@@ -43,7 +43,9 @@ struct ElementContext {
 class RuleContext {
   public:
     // Raises on a malformed rule text. index is the segment's 0-based driver position.
+    // The values are views of the rule texts, which must outlive the context.
     RuleContext(const TextSet& rules, int32_t ordinal, int32_t index);
+    RuleContext(TextSet&& rules, int32_t ordinal, int32_t index) = delete;
 
     // Whether some rule names the position, so that the walk must record its value.
     bool Collects(int32_t position) const;
