@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/exceptions.h"
 #include "model/rule.h"
 #include "support/parse_harness.h"
+#include "support/scratch_dir.h"
 #include "validation/balancing_rules.h"
 #include "validation/decimal.h"
 
@@ -306,4 +310,69 @@ TEST(BalancingRules, AnUnusableRuleEndsTheReadingWhenItsMapIsLoaded) {
     ASSERT_EQ(run.Errors.size(), 1u);
     EXPECT_EQ(run.Errors[0].Code, 501);
     EXPECT_EQ(run.Errors[0].Message, "Balancing rule with id = 1 names no anchor element.");
+}
+
+namespace {
+
+// Number and money settings of a comma-decimal locale, compiled into a scratch directory.
+constexpr const char* kCommaLocale = R"(LC_NUMERIC
+decimal_point ","
+thousands_sep "."
+grouping 3;3
+END LC_NUMERIC
+LC_MONETARY
+int_curr_symbol "EUR "
+currency_symbol "EUR"
+mon_decimal_point ","
+mon_thousands_sep "."
+mon_grouping 3;3
+positive_sign ""
+negative_sign "-"
+int_frac_digits 2
+frac_digits 2
+p_cs_precedes 0
+p_sep_by_space 1
+n_cs_precedes 0
+n_sep_by_space 1
+p_sign_posn 1
+n_sign_posn 1
+END LC_MONETARY
+)";
+
+}  // namespace
+
+TEST(BalancingRules, SumsReadAndWriteInTheThreadsLocale) {
+    const x12test::ScratchDir dir;
+    const std::string source = dir.Write("comma", kCommaLocale);
+    // The compiler warns about the categories left out, which newlocale below does not need.
+    const std::string command =
+        "localedef -c -i " + source + " -f UTF-8 " + dir.Path("xx_XX.UTF-8") + " >/dev/null 2>&1";
+    [[maybe_unused]] const int compiled = std::system(command.c_str());
+    setenv("LOCPATH", dir.Path().c_str(), 1);
+    const locale_t comma = newlocale(LC_NUMERIC_MASK | LC_MONETARY_MASK, "xx_XX.UTF-8",
+                                     static_cast<locale_t>(nullptr));
+    unsetenv("LOCPATH");
+    if (comma == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "localedef is not available";
+
+    const locale_t previous = uselocale(comma);
+    const NumberFormat format = NumberFormat::Current();
+    EXPECT_EQ(format.DecimalSeparator, ",");
+    EXPECT_EQ(format.GroupSeparator, ".");
+    EXPECT_EQ(format.NegativeSign, "-");
+    NumberFormat other;
+    std::thread([&] { other = NumberFormat::Current(); }).join();
+    EXPECT_EQ(other.DecimalSeparator, ".");
+
+    BalancingRule rule(MakeRule(1, {{10, 3}, {20, 2}}));
+    // The first group balances; in the second, 2.5 reads as 25 with the point as group mark.
+    const auto findings = Feeding(rule, {{10, 1, 3, "1.000,50"},
+                                         {20, 2, 2, "1.000,25"},
+                                         {20, 3, 2, "0,25"},
+                                         {10, 4, 3, "2,5"},
+                                         {20, 5, 2, "2.5"}});
+    uselocale(previous);
+    freelocale(comma);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].Index, 5);
+    EXPECT_EQ(findings[0].Data, "2,5");
 }
