@@ -43,12 +43,6 @@ void JWriter::Reserve(size_t inputSize) {
 
 void JWriter::StartDocument() { _writer.StartArray(); }
 
-std::optional<std::string_view> JWriter::GetJsonTag(int32_t ordinal, const FSet& map) {
-    const Term& term = map.GetTerm(ordinal);
-    if (!term.D) return std::nullopt;
-    return std::string_view(*term.D);
-}
-
 // Lookups -------------------------------------------------------------------------------------
 
 const JWriter::TermInfo& JWriter::GetTermInfo(int32_t ordinal, const FSet& map) {

@@ -50,9 +50,6 @@ class JWriter {
     // final output.
     bool HoldsLastUnit() const;
 
-    // The term's JSON name, none when it has none.
-    static std::optional<std::string_view> GetJsonTag(int32_t ordinal, const FSet& map);
-
     bool InInterchange = false;
     bool InGroup = false;
     bool InTransaction = false;

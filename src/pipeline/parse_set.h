@@ -54,8 +54,6 @@ class ParseSet {
     // A transaction set is open: its expected list is not empty.
     bool HasExpected() const { return !_expected.empty(); }
     void DropExpected() { _expected.clear(); }
-    // The expected list in the order its entries are tried.
-    std::vector<int32_t> Expected() const { return {_expected.rbegin(), _expected.rend()}; }
 
     // The running map: the control map plus every map merged so far.
     std::shared_ptr<FSet> Format;
