@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/map_builder.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
 
@@ -203,6 +204,33 @@ TEST(JWriterLayout, InterchangeHead) {
               0u);
     EXPECT_NE(run.Json.find(R"("ComponentElementSeparator_16":"\u003E"},"Groups":[],"IEA":)"),
               std::string::npos);
+}
+
+// Levels that do not follow the tree (a loop deeper than its members, members at odd depths)
+// still give balanced brackets.
+TEST(JWriterLayout, LevelsOutOfStepWithTheTreeStayWellFormed) {
+    MapBuilder map;
+    map.Element(1, "E", 0, 9)
+        .Segment({.Id = 10, .Tag = "ST", .S = {101}})
+        .Segment({.Id = 11, .Tag = "A", .S = {103}})
+        .Segment({.Id = 12, .Tag = "B", .S = {105}})
+        .Segment({.Id = 13, .Tag = "SE", .S = {107}})
+        .Group({.Id = 20, .Tag = "L", .S = {102, 104}})
+        .Term({.O = 100, .Id = 10, .L = 0, .D = "ST"})
+        .Term({.O = 101, .T = 2, .Id = 1, .PId = 100, .L = 1, .D = "E_1"})
+        .Term({.O = 106, .T = 6, .Id = 20, .L = 5, .R = ">1", .D = "LoopL"})
+        .Term({.O = 102, .Id = 11, .PId = 106, .L = 1, .D = "A"})
+        .Term({.O = 103, .T = 2, .Id = 1, .PId = 102, .L = -3, .D = "E_1"})
+        .Term({.O = 104, .Id = 12, .PId = 106, .L = 7, .R = ">1", .D = "B"})
+        .Term({.O = 105, .T = 2, .Id = 1, .PId = 104, .L = 2, .D = "E_1"})
+        .Term({.O = 107, .T = 2, .Id = 1, .PId = 108, .L = 1, .D = "E_1"})
+        .Term({.O = 108, .Id = 13, .L = 0, .D = "SE"})
+        .Message("850", {100, 106, 108});
+    const std::string text =
+        Interchange({"ST*850*1", "A*1", "B*1", "B*2", "A*2", "B*3", "A*3", "SE*8*1"});
+    const ParseRun run = ParseX12(text, Serve(map.Json()));
+    EXPECT_TRUE(run.Errors.empty());
+    EXPECT_TRUE(IsWellFormedJson(run.Json)) << run.Json;
 }
 
 }  // namespace
