@@ -73,6 +73,8 @@ std::string TextUnits::ToUpper(std::string_view text) {
     return upper;
 }
 
+bool TextUnits::IsAscii(std::string_view text) { return x12::IsAscii(text); }
+
 bool TextUnits::ContainsIgnoreCase(std::string_view text, std::string_view needle) {
     if (IsAscii(text) && IsAscii(needle)) {
         auto it = std::search(text.begin(), text.end(), needle.begin(), needle.end(),

@@ -11,6 +11,7 @@ namespace x12 {
 class TextUnits {
   public:
     static size_t Count(std::string_view text);
+    static bool IsAscii(std::string_view text);
     // Byte offset just past the first n units, or npos when the text has n units or fewer.
     static size_t OffsetAfter(std::string_view text, size_t n);
     // Whether the text holds `needle`, comparing code points by their simple upper case.

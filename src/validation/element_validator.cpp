@@ -51,13 +51,6 @@ bool IsDigit(UChar32 c) {
     return c > 0 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
 }
 
-bool IsAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
 bool IsWhiteSpace(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
 
 std::string_view TrimWhiteSpace(std::string_view text) {
@@ -292,7 +285,7 @@ int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOpt
 
 int32_t ElementValidator::ValidateAN(std::string_view value, const ValidateOptions& options) {
     if (!options.Regex || value.empty()) return 0;
-    if (!IsAscii(value)) return kBadSyntax;
+    if (!TextUnits::IsAscii(value)) return kBadSyntax;
     return options.Regex->IsValid(value) ? 0 : kBadSyntax;
 }
 

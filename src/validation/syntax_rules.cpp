@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "model/exceptions.h"
+#include "model/text_units.h"
 #include "validation/decimal.h"
 
 namespace x12 {
@@ -28,15 +29,10 @@ bool IsPresent(const ElementContext& element) { return !element.Value.empty(); }
 
 bool IsPresent(const ElementContext* element) { return IsPresent(*element); }
 
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Cuts a rule's first part into its kind letter and the pairs of characters after it; rule
 // texts count in UTF-16 units. False when the part is too short or a pair is left incomplete.
 bool SplitHead(std::string_view head, char32_t& kind, std::vector<std::string_view>& pairs) {
-    if (IsAscii(head)) {
+    if (TextUnits::IsAscii(head)) {
         if (head.size() < 3 || (head.size() - 1) % 2 != 0) return false;
         kind = static_cast<char32_t>(head[0]);
         for (size_t i = 1; i < head.size(); i += 2) pairs.push_back(head.substr(i, 2));
