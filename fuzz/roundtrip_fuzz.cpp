@@ -1,6 +1,7 @@
-// parse, build from its JSON, and parse that X12 again: the second parse must give the same JSON.
-// Whatever parse cannot carry into JSON is dropped by the first pass already, so nothing may be
-// lost or changed on the way back.
+// parse, build from its JSON, and parse that X12 again: for input that validates without a
+// finding the second parse must give the same JSON. (Input with findings may be reshaped on the
+// way in, as a repeat of a loop that may occur once is written outside its loop.)
+#include <boost/json/parse.hpp>
 #include <string>
 
 #include "support/fuzz_support.h"
@@ -15,8 +16,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCase c = SplitCase(data, size);
     c.hasConfig = false;
-    ParseResult first = ParseChecked(c, 1, false);
+    ParseResult first = ParseChecked(c, 2, false);
     if (first.code != X12B_OK) return 0;
+    const boost::json::value validation = boost::json::parse(first.validation);
+    const boost::json::value* findings = validation.as_object().if_contains("errors_count");
+    if (findings == nullptr || !findings->is_int64() || findings->as_int64() != 0) return 0;
 
     std::string x12(first.json.size() + 64, '\0');
     int32_t length = -1;

@@ -92,7 +92,7 @@ ParseResult ParseChecked(const FuzzCase& c, int32_t mode, bool sizing) {
     int32_t code = parse(Bytes(c.x12), Length(c.x12), mode, config, configLength, output.data(),
                          static_cast<int32_t>(output.size()), &total, &json);
     Expect(x12::answers::Parse, code, "parse");
-    if (code != X12B_OK && code != X12B_BUFFER_TOO_SMALL) return {code, {}};
+    if (code != X12B_OK && code != X12B_BUFFER_TOO_SMALL) return {code, {}, {}};
     if (total < 1 || json < 0 || json > total) Fail("parse reported inconsistent sizes");
     if ((mode == 1) != (json == 0)) Fail("parse reported a JSON size that does not fit the mode");
     if (code == X12B_OK && static_cast<size_t>(total) > output.size())
@@ -113,7 +113,7 @@ ParseResult ParseChecked(const FuzzCase& c, int32_t mode, bool sizing) {
     size_t jsonEnd = mode == 1 ? text.size() : static_cast<size_t>(json);
     ExpectJson(text.substr(0, jsonEnd), "parsed-data JSON");
     if (mode != 1) ExpectJson(text.substr(jsonEnd), "validation-result JSON");
-    return {code, std::string(text.substr(0, jsonEnd))};
+    return {code, std::string(text.substr(0, jsonEnd)), std::string(text.substr(jsonEnd))};
 }
 
 void ExpectJson(std::string_view text, const char* what) {

@@ -59,7 +59,8 @@ void Expect(const int32_t (&codes)[N], int32_t code, const char* call) {
 
 struct ParseResult {
     int32_t code;
-    std::string json;  // the parsed-data JSON part of a successful call
+    std::string json;        // the parsed-data JSON part of a successful call
+    std::string validation;  // and its validation-result JSON, in modes 2 and 3
 };
 
 // parse as hosts call it, checking every answer and that the JSON parts are well formed. With
