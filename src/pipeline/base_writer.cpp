@@ -154,6 +154,18 @@ void BaseWriter::UseSeparators(const Separators& separators) {
     mark(_terminator, AnyValue);
     mark(_componentSeparator, ComponentValue);
     mark(_repetitionSeparator, RepeatedValue);
+    // Blocks of each separator byte for the vector search of short values: element separator,
+    // terminator, component and repetition separators, an absent one standing in for the
+    // element separator, which values never hold anyway.
+    _vectorSearch = false;
+    const std::string* order[] = {&_elementSeparator, &_terminator, &_componentSeparator,
+                                  &_repetitionSeparator};
+    if (_elementSeparator.size() != 1 || _terminator.size() != 1 || _wideSeparators) return;
+    _vectorSearch = true;
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string& separator = order[i]->empty() ? _elementSeparator : *order[i];
+        std::memset(_separatorBlocks.data() + i * CopyBlock, separator[0], CopyBlock);
+    }
 }
 
 JsonException BaseWriter::ReaderError(std::string_view message, size_t offset) const {
@@ -283,7 +295,7 @@ void BaseWriter::OnArrayEnd() {
     if (_segmentDepth > 0 && depth > _segmentDepth) --_innerArrays;
 }
 
-void BaseWriter::OnKey(std::string_view key) {
+inline void BaseWriter::OnKey(std::string_view key) {
     const int32_t depth = _depth;
     _lastKey = Keep(key, _lastKeyCopy);
     if (_segmentDepth == 0 || depth <= _segmentDepth) {
@@ -312,20 +324,26 @@ void BaseWriter::OnOuterKey(std::string_view key) {
 
 // Keys as parse writes them, "Name_12", are read here in one or two vector steps; anything else
 // takes the full reading.
-int32_t BaseWriter::ElementPosition(std::string_view key) const {
+inline int32_t BaseWriter::ElementPosition(std::string_view key) const {
 #if defined(__SSE2__)
     const char* p = key.data();
     const size_t size = key.size();
+    // One or two digits, as every position of an X12 segment has.
     size_t at = size;
-    int32_t position = 0;
-    for (int32_t scale = 1; at > 0 && scale <= 100; scale *= 10) {
-        const auto digit = static_cast<unsigned>(p[at - 1] - '0');
-        if (digit > 9) break;
-        position += static_cast<int32_t>(digit) * scale;
-        --at;
+    int32_t position = -1;
+    if (size >= 3) {
+        const auto last = static_cast<unsigned>(p[size - 1] - '0');
+        const auto before = static_cast<unsigned>(p[size - 2] - '0');
+        if (last <= 9 && before > 9) {
+            position = static_cast<int32_t>(last);
+            at = size - 1;
+        } else if (last <= 9 && before <= 9 && size >= 4) {
+            position = static_cast<int32_t>(before * 10 + last);
+            at = size - 2;
+        }
     }
     // The digits must follow the key's first '_', which is not its first byte.
-    if (at >= 2 && at < size && p[at - 1] == '_') {
+    if (position >= 0 && at >= 2 && p[at - 1] == '_') {
         const size_t name = at - 1;
         const __m128i underscore = _mm_set1_epi8('_');
         auto found = [&](size_t from) {
@@ -369,22 +387,28 @@ std::string_view BaseWriter::Keep(std::string_view text, std::string& copy) cons
 }
 
 inline void BaseWriter::OnStringBegin() {
-    if (_segmentDepth > 0 && _depth > _segmentDepth) {
-        if (!_separatorWritten) {
-            if (_compositeDepth == 0) {
-                AppendRepetition();
-            } else {
-                AppendComponent();
-            }
-        }
-        _separatorWritten = false;
-        _valueStart = _length;
-        _valueForbidden = AnyValue;
-        if (_compositeDepth > 0) _valueForbidden |= ComponentValue;
-        if (_innerArrays > 0) _valueForbidden |= RepeatedValue;
-        _value = ValueKind::Segment;
+    if (_segmentDepth == 0 || _depth <= _segmentDepth) {
+        OnOuterString();
         return;
     }
+    if (!_separatorWritten) AppendValueSeparator();
+    _separatorWritten = false;
+    _valueStart = _length;
+    _valueForbidden = AnyValue;
+    if (_compositeDepth > 0) _valueForbidden |= ComponentValue;
+    if (_innerArrays > 0) _valueForbidden |= RepeatedValue;
+    _value = ValueKind::Segment;
+}
+
+void BaseWriter::AppendValueSeparator() {
+    if (_compositeDepth == 0) {
+        AppendRepetition();
+    } else {
+        AppendComponent();
+    }
+}
+
+void BaseWriter::OnOuterString() {
     if (!_lastKey.empty() && !IsFreeName(_lastKey)) {
         throw JsonException("Invalid JSON - property name " + std::string(_lastKey) +
                             " was not expected");
@@ -400,11 +424,24 @@ inline void BaseWriter::OnStringPart(std::string_view part) {
     _length += size;
     // Values are mostly a few bytes: one fixed-size copy where the bytes after the value may be
     // read, the room after the text being kept free for it.
-    if (size <= CopyBlock && InJson(part.data(), CopyBlock)) {
-        std::memcpy(out, part.data(), CopyBlock);
-    } else {
-        std::memcpy(out, part.data(), size);
+#if defined(__SSE2__)
+    if (size <= CopyBlock && _vectorSearch && InJson(part.data(), CopyBlock)) {
+        // The copy and the separator search share one load.
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part.data()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        auto equals = [&](int which) {
+            return _mm_cmpeq_epi8(block, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                             _separatorBlocks.data() + which * CopyBlock)));
+        };
+        __m128i hit = _mm_or_si128(equals(0), equals(1));
+        if (_valueForbidden & ComponentValue) hit = _mm_or_si128(hit, equals(2));
+        if (_valueForbidden & RepeatedValue) hit = _mm_or_si128(hit, equals(3));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1u << size) - 1);
+        if (found != 0) ThrowSeparatorInValue();
+        return;
     }
+#endif
+    std::memcpy(out, part.data(), size);
     if (SeparatorKinds(part) & _valueForbidden) ThrowSeparatorInValue();
 }
 
@@ -436,7 +473,9 @@ void BaseWriter::BeginSegment(int32_t depth) {
 
 void BaseWriter::CompleteSegment() {
     Append(_terminator);
-    std::fill(_positions.begin(), _positions.begin() + _positionsDepth + 1, 0);
+    // Positions are only kept at depths inside the segment.
+    for (int32_t depth = _segmentDepth + 1; depth <= _positionsDepth; ++depth)
+        _positions[depth] = 0;
     _positionsDepth = 0;
     if (_toEnd) {
         char* segment = _text->data() + _segmentStart;
@@ -446,7 +485,7 @@ void BaseWriter::CompleteSegment() {
             std::memmove(segment, segment + blank, length - blank);
             _length -= blank;
         }
-        Append(_suffix);
+        if (!_suffix.empty()) Append(_suffix);
         CheckLength();
         _segmentStart = _length;
     } else {

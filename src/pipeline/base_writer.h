@@ -76,6 +76,8 @@ class BaseWriter {
     void OnStringBegin();
     void OnStringPart(std::string_view part);
     void OnStringEnd();
+    [[gnu::noinline]] void OnOuterString();
+    [[gnu::noinline]] void AppendValueSeparator();
     [[noreturn]] void ThrowSeparatorInValue() const;
     // Whether size bytes from data lie within the JSON input.
     bool InJson(const char* data, size_t size) const {
@@ -83,15 +85,16 @@ class BaseWriter {
             reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(_json.data());
         return at <= _json.size() && _json.size() - at >= size;
     }
-    void OnOuterKey(std::string_view key);
+    // The rarer paths stay out of line, so that the parser's loop keeps its registers.
+    [[gnu::noinline]] void OnOuterKey(std::string_view key);
     int32_t ElementPosition(std::string_view key) const;
-    void AppendGap(int32_t position, int32_t previous);
+    [[gnu::noinline]] void AppendGap(int32_t position, int32_t previous);
 
     void BeginSegment(int32_t depth);
     void CompleteSegment();
     void AppendRepetition();
     void AppendComponent();
-    void Append(std::string_view data) {
+    [[gnu::always_inline]] void Append(std::string_view data) {
         if (_length + data.size() > _text->size()) Grow(data.size());
         if (data.size() == 1) {
             (*_text)[_length] = data[0];
@@ -100,7 +103,7 @@ class BaseWriter {
         }
         _length += data.size();
     }
-    void Grow(size_t size);
+    [[gnu::noinline]] void Grow(size_t size);
     void AppendRun(const std::string& separator, int64_t count);
     // The kinds of the single-byte separators that the text holds.
     uint8_t SeparatorKinds(std::string_view text) const {
@@ -135,6 +138,10 @@ class BaseWriter {
     };
     std::vector<SeparatorPattern> _patterns;
     bool _wideSeparators = false;
+    // Sixteen copies of each single-byte separator, for the vector search of short values; not
+    // used when a separator takes more than one byte.
+    alignas(16) std::array<uint8_t, 64> _separatorBlocks{};
+    bool _vectorSearch = false;
 
     // Where segment text goes: the segment of a Write, or the whole text of WriteToEnd. The
     // string is kept at its full size and _length counts the bytes written, so that appends

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/exceptions.h"
+#include "pipeline/x12_writer.h"
+
+using namespace x12;
+
+namespace {
+
+// Element separator, terminator, component and repetition separators.
+const Separators Standard{U'*', U'~', U':', U'^'};
+
+// The segment under test followed by a long one, so that its keys and values lie well inside
+// the input, where the writer reads them in whole blocks, as in parse's output.
+std::string Padded(const std::string& members) {
+    return R"({"AB":{)" + members + R"(},"ZZ":{"E_1":")" + std::string(40, 'z') + R"("}})";
+}
+
+const std::string PaddingSegment = "ZZ*" + std::string(40, 'z') + "~";
+
+// Both ways through the writer must agree; answers the first segment, or the failure.
+std::string Written(const std::string& json) {
+    try {
+        X12Writer whole(json, Standard);
+        std::string built = whole.WriteToEnd("");
+        X12Writer bySegment(json, Standard);
+        std::string merged;
+        while (bySegment.Write()) merged += bySegment.SegmentText();
+        EXPECT_EQ(built, merged) << json;
+        if (built.size() < PaddingSegment.size() || !built.ends_with(PaddingSegment)) return built;
+        return built.substr(0, built.size() - PaddingSegment.size());
+    } catch (const JsonException& e) {
+        return std::string("failed: ") + e.what();
+    }
+}
+
+}  // namespace
+
+TEST(WriterKeys, PositionsOfKeysInsideTheInput) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("E_1":"a","E_2":"b")", "AB*a*b~"},
+        {R"("E_01":"a","E_03":"b")", "AB*a**b~"},
+        {R"("E_9":"a","E_10":"b","E_12":"c")", "AB*********a*b**c~"},
+        {R"("E_1":"a","E_100":"b")", "AB*a" + std::string(99, '*') + "b~"},
+        {R"("E_ 2":"a","E_+3":"b")", "AB**a*b~"},
+        {R"("ElementNameLonger_2":"a")", "AB**a~"},
+        {R"("AnElementNameOfThirtyTwoBytes_1":"a")", "AB*a~"},
+        {R"("ElementName_Two_1":"a")", "failed: Invalid element ElementName_Two_1"},
+        {R"("ABCDEFGHIJKLMNO_X_1":"a")", "failed: Invalid element ABCDEFGHIJKLMNO_X_1"},
+        {R"("ABCDEFGHIJKLMNOP_X_1":"a")", "failed: Invalid element ABCDEFGHIJKLMNOP_X_1"},
+        {R"("A_B_1":"a")", "failed: Invalid element A_B_1"},
+        {R"("_12":"a")", "failed: Invalid element _12"},
+        {R"("E12":"a")", "failed: Invalid element E12"},
+        {R"("E_":"a")", "failed: Invalid element E_"},
+    };
+    for (const auto& [members, expected] : cases) {
+        EXPECT_EQ(Written(Padded(members)), expected) << members;
+    }
+}
+
+TEST(WriterKeys, SeparatorsInValuesInsideTheInput) {
+    const std::string refused =
+        "failed: Invalid JSON - the value of E_1 holds a separator, which "
+        "X12 cannot escape";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"("E_1":"*")", refused},
+        {R"("E_1":"abcdefghijklmno~")", refused},
+        {R"("E_1":"abcdefghijklmnop*")", refused},
+        {R"("E_1":"abcdefghijklmnop")", "AB*abcdefghijklmnop~"},
+        {R"("E_1":{"C_1":"a","C_2":"b:c"})",
+         "failed: Invalid JSON - the value of C_2 holds a "
+         "separator, which X12 cannot escape"},
+        {R"("E_1":["a","b^c"])", refused},
+        {R"("E_1":"a:b^c","E_2":{"C_1":"d^e"},"E_3":["f:g"])", "AB*a:b^c*d^e*f:g~"},
+    };
+    for (const auto& [members, expected] : cases) {
+        EXPECT_EQ(Written(Padded(members)), expected) << members;
+    }
+}
