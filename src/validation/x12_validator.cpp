@@ -22,6 +22,18 @@ std::string_view TrimLineBreaks(std::string_view text) {
     return text;
 }
 
+X12Validator::EnvelopeTag EnvelopeOf(const std::optional<std::string>& tag) {
+    using Tag = X12Validator::EnvelopeTag;
+    if (!tag) return Tag::None;
+    if (*tag == "ISA") return Tag::Isa;
+    if (*tag == "GS") return Tag::Gs;
+    if (*tag == "ST") return Tag::St;
+    if (*tag == "SE") return Tag::Se;
+    if (*tag == "GE") return Tag::Ge;
+    if (*tag == "IEA") return Tag::Iea;
+    return Tag::None;
+}
+
 bool IsCritical(int32_t code) { return code == 501 || code == 502 || code == 503; }
 
 std::optional<SeparatorText> TextOf(std::optional<char32_t> separator) {
@@ -55,61 +67,67 @@ bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, c
         ++SegmentIndex;
         return false;
     }
-    const Term& term = map.GetTerm(ordinal);
-    const Segment& definition = map.GetSegment(term.Id);
-    if (!ValidateEnvelope(segment, definition, map, messageId)) {
-        CollectSegment(segment, term, definition, map);
-        ValidateSegment(segment, term, SegmentIndex, map);
+    const SegmentPlan& plan = PlanSegment(ordinal, map);
+    if (plan.Envelope == EnvelopeTag::None) {
+        CollectSegment(segment, *plan.SegmentTerm, *plan.Definition, map);
+        ValidateSegment(segment, plan, SegmentIndex, map);
+    } else {
+        ValidateEnvelope(segment, plan, map, messageId);
     }
     ++SegmentIndex;
     return false;
 }
 
-bool X12Validator::ValidateEnvelope(std::string_view segment, const Segment& definition,
+void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan& plan,
                                     const FSet& map, std::optional<std::string_view> messageId) {
-    if (!definition.Tag) return false;
-    const std::string& tag = *definition.Tag;
+    const Segment& definition = *plan.Definition;
     const int32_t p = SegmentIndex;
-    if (tag == "ISA") {
-        if (ValidationSet.Envelope() != nullptr) {
-            ValidationSet.AddError(ErrorSet(p + 1, 422));
-        } else {
-            ValidationSet.AddEnvelope(p, segment, definition, Separators);
-        }
-    } else if (tag == "GS") {
-        ValidationSet.AddGroup(p, segment, definition, Separators);
-    } else if (tag == "ST") {
-        // The map gains the rules of a transaction set's map when its ST is read.
-        if (Options.SnipLevel >= 3) _balancingRules.Sync(map);
-        if (ValidationSet.AddMessage(p, segment, definition, Separators,
-                                     std::string(messageId.value_or(std::string_view())))) {
-            HlContexts.clear();
-            SeqContexts.clear();
-        }
-    } else if (tag == "SE") {
-        // A transaction set left open by a missing GE cannot be closed without its group.
-        if (ValidationSet.Message() != nullptr && ValidationSet.Group() == nullptr) {
-            ValidationSet.AddError(ErrorSet(p + 1, 213));
-        } else if (CloseContext(ValidationSet.Message(), 206, segment, definition)) {
-            ValidationSet.CloseMessage();
-            CheckTransactionSet(map);
-            if (Options.SnipLevel >= 3 && !_balancingRules.empty()) {
-                _balancingRules.Validate(_findings);
-                AddFindings(map);
+    switch (plan.Envelope) {
+        case EnvelopeTag::Isa:
+            if (ValidationSet.Envelope() != nullptr) {
+                ValidationSet.AddError(ErrorSet(p + 1, 422));
+            } else {
+                ValidationSet.AddEnvelope(p, segment, definition, Separators);
             }
-        }
-    } else if (tag == "GE") {
-        if (CloseContext(ValidationSet.Group(), 424, segment, definition)) {
-            ValidationSet.CloseGroup();
-        }
-    } else if (tag == "IEA") {
-        if (CloseContext(ValidationSet.Envelope(), 422, segment, definition)) {
-            ValidationSet.CloseEnvelope();
-        }
-    } else {
-        return false;
+            break;
+        case EnvelopeTag::Gs:
+            ValidationSet.AddGroup(p, segment, definition, Separators);
+            break;
+        case EnvelopeTag::St:
+            // The map gains the rules of a transaction set's map when its ST is read.
+            if (Options.SnipLevel >= 3) _balancingRules.Sync(map);
+            if (ValidationSet.AddMessage(p, segment, definition, Separators,
+                                         std::string(messageId.value_or(std::string_view())))) {
+                HlContexts.clear();
+                SeqContexts.clear();
+            }
+            break;
+        case EnvelopeTag::Se:
+            // A transaction set left open by a missing GE cannot be closed without its group.
+            if (ValidationSet.Message() != nullptr && ValidationSet.Group() == nullptr) {
+                ValidationSet.AddError(ErrorSet(p + 1, 213));
+            } else if (CloseContext(ValidationSet.Message(), 206, segment, definition)) {
+                ValidationSet.CloseMessage();
+                CheckTransactionSet(map);
+                if (Options.SnipLevel >= 3 && !_balancingRules.empty()) {
+                    _balancingRules.Validate(_findings);
+                    AddFindings(map);
+                }
+            }
+            break;
+        case EnvelopeTag::Ge:
+            if (CloseContext(ValidationSet.Group(), 424, segment, definition)) {
+                ValidationSet.CloseGroup();
+            }
+            break;
+        case EnvelopeTag::Iea:
+            if (CloseContext(ValidationSet.Envelope(), 422, segment, definition)) {
+                ValidationSet.CloseEnvelope();
+            }
+            break;
+        case EnvelopeTag::None:
+            break;
     }
-    return true;
 }
 
 void X12Validator::CollectSegment(std::string_view segment, const Term& term,
@@ -158,9 +176,10 @@ bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::s
     return true;
 }
 
-void X12Validator::ValidateSegment(std::string_view segment, const Term& segmentTerm, int32_t index,
+void X12Validator::ValidateSegment(std::string_view segment, const SegmentPlan& plan, int32_t index,
                                    const FSet& map) {
-    const Segment& definition = map.GetSegment(segmentTerm.Id);
+    const Segment& definition = *plan.Definition;
+    const Term& segmentTerm = *plan.SegmentTerm;
     std::optional<RuleContext> rules;
     if (Options.SnipLevel >= 4 && definition.Rules) {
         rules.emplace(*definition.Rules, segmentTerm.O, index);
@@ -171,32 +190,22 @@ void X12Validator::ValidateSegment(std::string_view segment, const Term& segment
     pieces.Next(piece);  // the tag
     std::optional<std::string_view> previous;
     int32_t elementIndex = 0;
-    if (definition.S) {
-        for (int32_t elementOrdinal : *definition.S) {
-            const Term& term = map.GetTerm(elementOrdinal);
-            const std::string_view value = pieces.Next(piece) ? piece : std::string_view();
-            if (rules && rules->Collects(elementIndex + 1)) {
-                rules->Record({elementIndex + 1, elementIndex, 0, 0, elementOrdinal, value});
-            }
-            switch (term.Kind()) {
-                case TermKind::Element:
-                    ValidateElement(value, previous, term, segmentTerm.O, index, elementIndex, 0, 0,
-                                    map);
-                    break;
-                case TermKind::Composite:
-                    ValidateComposite(value, term, segmentTerm.O, index, elementIndex, map);
-                    break;
-                default:
-                    throw X12Exception("Unexpected term type " + std::to_string(term.T) +
-                                       " in segment " + definition.Tag.value_or(std::string()));
-            }
-            if (balancing) {
-                _balancingRules.Add(segmentTerm.O, index, elementOrdinal, elementIndex + 1, value,
-                                    _findings);
-            }
-            previous = value;
-            ++elementIndex;
+    for (const Term* element : plan.Elements) {
+        const Term& term = *element;
+        const std::string_view value = pieces.Next(piece) ? piece : std::string_view();
+        if (rules && rules->Collects(elementIndex + 1)) {
+            rules->Record({elementIndex + 1, elementIndex, 0, 0, term.O, value});
         }
+        if (term.Kind() == TermKind::Element) {
+            ValidateElement(value, previous, term, segmentTerm.O, index, elementIndex, 0, 0, map);
+        } else {
+            ValidateComposite(value, term, segmentTerm.O, index, elementIndex, map);
+        }
+        if (balancing) {
+            _balancingRules.Add(segmentTerm.O, index, term.O, elementIndex + 1, value, _findings);
+        }
+        previous = value;
+        ++elementIndex;
     }
     // However many pieces are left, and a trailing separator leaves an empty one.
     if (pieces.Next(piece)) {
@@ -266,28 +275,25 @@ void X12Validator::ValidateSingleComposite(std::string_view value, const Term& t
                                            int32_t segmentOrdinal, int32_t index,
                                            int32_t elementIndex, int32_t repetition,
                                            const FSet& map) {
-    const Composite& definition = map.GetComposite(term.Id);
+    const CompositePlan& plan = PlanComposite(term, map);
     std::optional<RuleContext> rules;
-    if (Options.SnipLevel >= 4 && definition.Rules) {
-        rules.emplace(*definition.Rules, segmentOrdinal, index);
+    if (Options.SnipLevel >= 4 && plan.Definition->Rules) {
+        rules.emplace(*plan.Definition->Rules, segmentOrdinal, index);
     }
     PieceCursor pieces(value, *_componentSeparator);
     std::string_view piece;
     std::string_view previous;
     int32_t componentIndex = 0;
-    if (definition.S) {
-        for (int32_t componentOrdinal : *definition.S) {
-            const Term& component = map.GetTerm(componentOrdinal);
-            const std::string_view text = pieces.Next(piece) ? piece : std::string_view();
-            if (rules && rules->Collects(componentIndex + 1)) {
-                rules->Record({componentIndex + 1, elementIndex, componentIndex, repetition,
-                               componentOrdinal, text});
-            }
-            ValidateElement(text, previous, component, segmentOrdinal, index, elementIndex,
-                            componentIndex, repetition, map);
-            previous = text;
-            ++componentIndex;
+    for (const Term* component : plan.Components) {
+        const std::string_view text = pieces.Next(piece) ? piece : std::string_view();
+        if (rules && rules->Collects(componentIndex + 1)) {
+            rules->Record(
+                {componentIndex + 1, elementIndex, componentIndex, repetition, component->O, text});
         }
+        ValidateElement(text, previous, *component, segmentOrdinal, index, elementIndex,
+                        componentIndex, repetition, map);
+        previous = text;
+        ++componentIndex;
     }
     if (pieces.Next(piece)) {
         AddFinding(segmentOrdinal, index, 22, elementIndex + 1, 0, componentIndex + 1, repetition,
@@ -301,23 +307,63 @@ void X12Validator::ValidateSingleElement(std::string_view value,
                                          int32_t segmentOrdinal, int32_t index,
                                          int32_t elementIndex, int32_t componentIndex,
                                          int32_t repetition, const FSet& map) {
-    const Element& definition = map.GetElement(term.Id);
+    const ElementPlan& plan = PlanElement(term, map);
     auto record = [&](int32_t code) {
         if (code == 0) return;
         ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex,
                                repetition, code, value, map);
     };
-    record(ElementValidator::ValidateX12Type(value, definition, Options, map.GetCodeSet(term.Id)));
-    record(ElementValidator::ValidateLength(value, definition, Options));
-    if (definition.Tag && *definition.Tag == "1251") {
-        record(ElementValidator::ValidateDtp(value, previous, Options));
-    }
+    record(ElementValidator::ValidateX12Type(value, *plan.Definition, Options, plan.Codes));
+    record(ElementValidator::ValidateLength(value, *plan.Definition, Options));
+    if (plan.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, Options));
 }
 
-bool X12Validator::OverMaximumUse(const Term& term, int32_t repetitions) const {
-    if (!term.R) return false;
-    const std::optional<int32_t> maximum = SegmentHelper::ParseInteger(*term.R);
-    return maximum && *maximum < repetitions;
+const X12Validator::SegmentPlan& X12Validator::PlanSegment(int32_t ordinal, const FSet& map) {
+    if (const SegmentPlan* known = _segments.Find(ordinal)) return *known;
+    SegmentPlan plan;
+    plan.SegmentTerm = &map.GetTerm(ordinal);
+    plan.Definition = &map.GetSegment(plan.SegmentTerm->Id);
+    plan.Envelope = EnvelopeOf(plan.Definition->Tag);
+    // Envelope segments get no element checks, so their element terms are not needed.
+    if (plan.Envelope == EnvelopeTag::None && plan.Definition->S) {
+        for (int32_t elementOrdinal : *plan.Definition->S) {
+            const Term& term = map.GetTerm(elementOrdinal);
+            if (term.Kind() != TermKind::Element && term.Kind() != TermKind::Composite) {
+                throw X12Exception("Unexpected term type " + std::to_string(term.T) +
+                                   " in segment " + plan.Definition->Tag.value_or(std::string()));
+            }
+            plan.Elements.push_back(&term);
+        }
+    }
+    return _segments.Add(ordinal, std::move(plan));
+}
+
+const X12Validator::CompositePlan& X12Validator::PlanComposite(const Term& term, const FSet& map) {
+    if (const CompositePlan* known = _composites.Find(term.O)) return *known;
+    CompositePlan plan;
+    plan.Definition = &map.GetComposite(term.Id);
+    if (plan.Definition->S) {
+        for (int32_t componentOrdinal : *plan.Definition->S) {
+            plan.Components.push_back(&map.GetTerm(componentOrdinal));
+        }
+    }
+    return _composites.Add(term.O, std::move(plan));
+}
+
+const X12Validator::ElementPlan& X12Validator::PlanElement(const Term& term, const FSet& map) {
+    if (const ElementPlan* known = _elements.Find(term.O)) return *known;
+    const Element& definition = map.GetElement(term.Id);
+    return _elements.Add(term.O, {&definition, map.GetCodeSet(term.Id),
+                                  definition.Tag && *definition.Tag == "1251"});
+}
+
+bool X12Validator::OverMaximumUse(const Term& term, int32_t repetitions) {
+    const std::optional<int32_t>* maximum = _maximumUse.Find(term.O);
+    if (maximum == nullptr) {
+        maximum = &_maximumUse.Add(
+            term.O, term.R ? SegmentHelper::ParseInteger(*term.R) : std::optional<int32_t>());
+    }
+    return *maximum && **maximum < repetitions;
 }
 
 void X12Validator::AddFinding(int32_t segmentOrdinal, int32_t index, int32_t code,

@@ -9,6 +9,7 @@
 
 #include "model/records.h"
 #include "model/segment_helper.h"
+#include "pipeline/ordinal_cache.h"
 #include "pipeline/parse_config.h"
 #include "pipeline/separators.h"
 #include "validation/balancing_rules.h"
@@ -48,9 +49,36 @@ class X12Validator {
     // Written by the reader with each answer of ValidateSegments.
     bool Aborted = false;
 
+    // The envelope segment a map segment is, by its tag.
+    enum class EnvelopeTag { None, Isa, Gs, St, Se, Ge, Iea };
+
   private:
-    // Answers whether the segment was an envelope segment (and so handled).
-    bool ValidateEnvelope(std::string_view segment, const Segment& definition, const FSet& map,
+    // What every occurrence of a segment term needs, looked up once per reader: the map's
+    // records never change once added, so the pointers stay valid.
+    struct SegmentPlan {
+        const Term* SegmentTerm = nullptr;
+        const Segment* Definition = nullptr;
+        EnvelopeTag Envelope = EnvelopeTag::None;
+        // The element and composite terms of a data segment.
+        std::vector<const Term*> Elements;
+    };
+    // The definition of a simple element term, looked up when a value is first checked.
+    struct ElementPlan {
+        const Element* Definition = nullptr;
+        std::string_view Codes;
+        bool DatePeriod = false;
+    };
+    // A composite term's definition and component terms, looked up at its first value.
+    struct CompositePlan {
+        const Composite* Definition = nullptr;
+        std::vector<const Term*> Components;
+    };
+    const SegmentPlan& PlanSegment(int32_t ordinal, const FSet& map);
+    const CompositePlan& PlanComposite(const Term& term, const FSet& map);
+    const ElementPlan& PlanElement(const Term& term, const FSet& map);
+    // The bookkeeping of an envelope segment: opens or closes its context, or records the
+    // refusal.
+    void ValidateEnvelope(std::string_view segment, const SegmentPlan& plan, const FSet& map,
                           std::optional<std::string_view> messageId);
     // Feeds the sequence counters and the HL list with one data segment.
     void CollectSegment(std::string_view segment, const Term& term, const Segment& definition,
@@ -63,7 +91,7 @@ class X12Validator {
     void ValidateStructure(ParseSet& payload);
     void ValidateMessage(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
                          const Message& definition, ParseSet& payload);
-    void ValidateSegment(std::string_view segment, const Term& segmentTerm, int32_t index,
+    void ValidateSegment(std::string_view segment, const SegmentPlan& plan, int32_t index,
                          const FSet& map);
     // previous is the value of the element (or component) just before, none for the first.
     void ValidateElement(std::string_view value, std::optional<std::string_view> previous,
@@ -86,8 +114,13 @@ class X12Validator {
     // Records the findings of the syntax and balancing rules and empties the list.
     void AddFindings(const FSet& map);
     // Whether the term's maximum use is a number below the repetitions written.
-    bool OverMaximumUse(const Term& term, int32_t repetitions) const;
+    bool OverMaximumUse(const Term& term, int32_t repetitions);
 
+    OrdinalCache<SegmentPlan> _segments;
+    OrdinalCache<ElementPlan> _elements;
+    OrdinalCache<CompositePlan> _composites;
+    // A term's maximum use when it reads as a number.
+    OrdinalCache<std::optional<int32_t>> _maximumUse;
     BalancingRules _balancingRules;
     // Findings of the syntax and balancing rules not yet recorded.
     std::vector<ElementFinding> _findings;
