@@ -45,7 +45,7 @@ void Run(benchmark::State& state, const std::string& kind, int32_t mode) {
         benchmark::DoNotOptimize(code);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-    state.counters["result_MB"] = static_cast<double>(total - json) / 1e6;
+    if (mode > 1) state.counters["validation_KB"] = static_cast<double>(total - json) / 1e3;
 }
 
 void BM_Json(benchmark::State& state, std::string kind) { Run(state, kind, 1); }
