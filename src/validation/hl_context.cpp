@@ -23,9 +23,9 @@ int32_t ElementOrdinal(const Segment& definition, size_t position) {
 }  // namespace
 
 HlContext::HlContext(std::string_view segment, const Segment& definition, const Term& term,
-                     int32_t index, const SeparatorText& separator, int32_t mapParent,
-                     const std::vector<HlContext>& list)
-    : Index(index), TermOrdinal(term.O) {
+                     int32_t index, const SeparatorText& separator, std::optional<size_t> mapParent,
+                     size_t position)
+    : MapParent(mapParent), Index(index), TermOrdinal(term.O), _position(position) {
     PieceCursor pieces(segment, separator);
     std::string_view piece;
     pieces.Next(piece);  // the tag
@@ -41,35 +41,52 @@ HlContext::HlContext(std::string_view segment, const Segment& definition, const 
             }
         }
     }
-    if (mapParent == -1) return;
-    for (size_t i = list.size(); i-- > 0;) {
-        if (list[i].TermOrdinal == mapParent) {
-            MapParent = i;
-            break;
-        }
+}
+
+void HlTrail::Add(std::string_view segment, const Segment& definition, const Term& term,
+                  int32_t index, const SeparatorText& separator, int32_t mapParent) {
+    std::optional<size_t> parent;
+    if (mapParent != -1) {
+        const auto found = _lastByTerm.find(mapParent);
+        if (found != _lastByTerm.end()) parent = found->second;
+    }
+    _items.emplace_back(segment, definition, term, index, separator, parent, _items.size());
+    _lastByTerm[term.O] = _items.size() - 1;
+}
+
+void HlTrail::Validate(bool skipHlSeq, ValidationSet& validationSet, const FSet& map) const {
+    const HlList list(_items);
+    for (const HlContext& hl : _items) hl.Validate(list, skipHlSeq, validationSet, map);
+}
+
+void HlTrail::Clear() {
+    _items.clear();
+    _lastByTerm.clear();
+}
+
+HlList::HlList(const std::vector<HlContext>& list) : _list(list) {
+    _byId.reserve(list.size());
+    _parentIds.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        _byId[list[i].Id].push_back(i);
+        _parentIds.insert(list[i].ParentId);
+        if (list[i].MapParent) _hipaa = true;
     }
 }
 
-bool HlContext::HasChildHL(const std::vector<HlContext>& list) const {
-    for (const HlContext& hl : list) {
-        if (hl.ParentId == Id) return true;
-    }
-    return false;
+const std::vector<size_t>* HlList::WithId(std::string_view id) const {
+    const auto found = _byId.find(id);
+    return found == _byId.end() ? nullptr : &found->second;
 }
 
-std::vector<const HlContext*> HlContext::GetParents(const std::vector<HlContext>& list) const {
+bool HlContext::HasChildHL(const HlList& list) const { return list.NamesAsParent(Id); }
+
+std::vector<const HlContext*> HlContext::GetParents(const HlList& list) const {
     std::vector<const HlContext*> parents;
-    for (const HlContext& hl : list) {
-        if (hl.Id == ParentId) parents.push_back(&hl);
+    if (const std::vector<size_t>* positions = list.WithId(ParentId)) {
+        for (size_t position : *positions) parents.push_back(&list.Items()[position]);
     }
     return parents;
-}
-
-bool HlContext::IsHipaa(const std::vector<HlContext>& list) {
-    for (const HlContext& hl : list) {
-        if (hl.MapParent) return true;
-    }
-    return false;
 }
 
 std::optional<int32_t> HlContext::GetIdInt() const {
@@ -77,23 +94,18 @@ std::optional<int32_t> HlContext::GetIdInt() const {
     return SegmentHelper::ParseInteger(Id);
 }
 
-void HlContext::Validate(const std::vector<HlContext>& list, bool skipHlSeq,
-                         ValidationSet& validationSet, const FSet& map) const {
+void HlContext::Validate(const HlList& list, bool skipHlSeq, ValidationSet& validationSet,
+                         const FSet& map) const {
+    const std::vector<HlContext>& items = list.Items();
     const HlContext* parent = nullptr;
     if (MapParent) {
-        parent = &list.at(*MapParent);
+        parent = &items.at(*MapParent);
     } else {
         const std::vector<const HlContext*> candidates = GetParents(list);
         if (candidates.size() > 1) return AddError(33, 2, validationSet, map);
         if (candidates.size() == 1) parent = candidates.front();
     }
-    const HlContext* previous = nullptr;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (&list[i] == this) {
-            if (i > 0) previous = &list[i - 1];
-            break;
-        }
-    }
+    const HlContext* previous = _position > 0 ? &items.at(_position - 1) : nullptr;
     const bool childless = IsOne(ChildCode) && !HasChildHL(list);
     if (parent != nullptr) {
         if (previous == nullptr) return AddError(37, 2, validationSet, map);

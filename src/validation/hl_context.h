@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "model/records.h"
@@ -11,31 +13,50 @@
 namespace x12 {
 
 class FSet;
+class HlContext;
 class ValidationSet;
+
+// What the checks ask of the whole list of a transaction set's HLs, gathered once so that
+// checking every HL does not scan the list for each one.
+class HlList {
+  public:
+    explicit HlList(const std::vector<HlContext>& list);
+
+    const std::vector<HlContext>& Items() const { return _list; }
+    // Positions of the HLs whose identifier is id, in list order.
+    const std::vector<size_t>* WithId(std::string_view id) const;
+    bool NamesAsParent(std::string_view id) const { return _parentIds.contains(id); }
+    bool IsHipaa() const { return _hipaa; }
+
+  private:
+    const std::vector<HlContext>& _list;
+    std::unordered_map<std::string_view, std::vector<size_t>> _byId;
+    std::unordered_set<std::string_view> _parentIds;
+    bool _hipaa = false;
+};
 
 // One HL segment of the current transaction set, checked against all HLs of the set at its SE.
 class HlContext {
   public:
-    // mapParent is the term ordinal of the HL that the map nests this HL's loop in, -1 for none;
-    // list holds the earlier HLs of the transaction set. The segment text must outlive the
-    // context.
+    // mapParent is the list position of the map parent HL, position this HL's own. The segment
+    // text must outlive the context.
     HlContext(std::string_view segment, const Segment& definition, const Term& term, int32_t index,
-              const SeparatorText& separator, int32_t mapParent,
-              const std::vector<HlContext>& list);
+              const SeparatorText& separator, std::optional<size_t> mapParent, size_t position);
 
     // Whether some HL of the list names this one as its parent.
-    bool HasChildHL(const std::vector<HlContext>& list) const;
+    bool HasChildHL(const HlList& list) const;
     // The HLs of the list whose identifier is this HL's parent identifier, in list order.
-    std::vector<const HlContext*> GetParents(const std::vector<HlContext>& list) const;
+    std::vector<const HlContext*> GetParents(const HlList& list) const;
     // Whether the map nests the HL loops of the transaction set.
-    static bool IsHipaa(const std::vector<HlContext>& list);
+    static bool IsHipaa(const HlList& list) { return list.IsHipaa(); }
     std::optional<int32_t> GetIdInt() const;
-    // Appends at most one finding; this context must be an entry of list.
-    void Validate(const std::vector<HlContext>& list, bool skipHlSeq, ValidationSet& validationSet,
+    // Appends at most one finding; this context must be the entry of the list that was made
+    // with it.
+    void Validate(const HlList& list, bool skipHlSeq, ValidationSet& validationSet,
                   const FSet& map) const;
 
-    // Position in the list of the last earlier HL whose term is the map parent of this one. A
-    // position rather than a pointer, since the list grows while the transaction set is read.
+    // Position in the list of the last earlier HL whose term is the map parent of this one (see
+    // HlTrail). A position rather than a pointer, since the list grows while the set is read.
     std::optional<size_t> MapParent;
     int32_t Index = 0;
     int32_t TermOrdinal = 0;
@@ -47,9 +68,28 @@ class HlContext {
     std::string_view ChildCode;
 
   private:
+    // Position of this HL in the transaction set's list.
+    size_t _position = 0;
     // The HL element at a 1-based position (1, 2 or 4).
     void AddError(int32_t code, int32_t position, ValidationSet& validationSet,
                   const FSet& map) const;
+};
+
+// The HL segments of the current transaction set in input order, with the last HL of each term
+// at hand, so that finding an HL's map parent does not scan the list.
+class HlTrail {
+  public:
+    // mapParent is the term ordinal of the HL that the map nests this HL's loop in, -1 for none.
+    void Add(std::string_view segment, const Segment& definition, const Term& term, int32_t index,
+             const SeparatorText& separator, int32_t mapParent);
+    // Checks every HL in list order.
+    void Validate(bool skipHlSeq, ValidationSet& validationSet, const FSet& map) const;
+    void Clear();
+    const std::vector<HlContext>& Items() const { return _items; }
+
+  private:
+    std::vector<HlContext> _items;
+    std::unordered_map<int32_t, size_t> _lastByTerm;
 };
 
 }  // namespace x12

@@ -98,7 +98,7 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
             if (Options.SnipLevel >= 3) _balancingRules.Sync(map);
             if (ValidationSet.AddMessage(p, segment, definition, Separators,
                                          std::string(messageId.value_or(std::string_view())))) {
-                HlContexts.clear();
+                HlContexts.Clear();
                 SeqContexts.clear();
             }
             break;
@@ -149,17 +149,14 @@ void X12Validator::CollectSegment(std::string_view segment, const Term& term,
         }
     }
     if (definition.Tag == "HL") {
-        HlContext hl(segment, definition, term, SegmentIndex, _elementSeparator,
-                     map.GetHLParent(term), HlContexts);
-        HlContexts.push_back(std::move(hl));
+        HlContexts.Add(segment, definition, term, SegmentIndex, _elementSeparator,
+                       map.GetHLParent(term));
     }
 }
 
 void X12Validator::CheckTransactionSet(const FSet& map) {
-    for (const HlContext& hl : HlContexts) {
-        hl.Validate(HlContexts, Options.SkipHlSeq, ValidationSet, map);
-    }
-    HlContexts.clear();
+    HlContexts.Validate(Options.SkipHlSeq, ValidationSet, map);
+    HlContexts.Clear();
     if (!Options.SkipSeqCount) {
         for (const auto& [key, counter] : SeqContexts) counter.Validate(ValidationSet, map);
     }

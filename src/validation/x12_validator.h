@@ -39,7 +39,7 @@ class X12Validator {
     x12::Separators Separators;
     ValidateOptions Options;
     // The HL segments of the current transaction set, in input order.
-    std::vector<HlContext> HlContexts;
+    HlTrail HlContexts;
     // Sequence counters of the current transaction set, keyed by the term ordinal of the
     // segment whose next occurrence closes the count.
     std::map<int32_t, SeqContext> SeqContexts;
