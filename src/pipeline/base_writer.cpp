@@ -68,9 +68,7 @@ struct BaseWriter::Handler : JsonEventHandler {
         if (w->_keyPart.empty()) {
             w->OnKey({s.data(), s.size()});
         } else {
-            w->_keyPart.append(s.data(), s.size());
-            w->OnKey(w->_keyPart);
-            w->_keyPart.clear();
+            w->OnJoinedKey({s.data(), s.size()});
         }
         return true;
     }
@@ -314,6 +312,12 @@ inline void BaseWriter::OnKey(std::string_view key) {
     if (position != previous + 1 || position > MaxPosition) AppendGap(position, previous);
 }
 
+void BaseWriter::OnJoinedKey(std::string_view last) {
+    _keyPart.append(last);
+    OnKey(_keyPart);
+    _keyPart.clear();
+}
+
 void BaseWriter::OnOuterKey(std::string_view key) {
     std::string_view tag = WriterHelpers::GetSegmentTag(key);
     _hasTag = !tag.empty() && (tag.size() <= 3 || (tag.size() <= 9 && Utf16Length(tag) <= 3));
@@ -352,7 +356,9 @@ inline int32_t BaseWriter::ElementPosition(std::string_view key) const {
         };
         if (name < 16) {
             // The block runs past the name into the key's digits and the JSON after it.
-            if (InJson(p, 16) && (found(0) & ((1u << name) - 1)) == 0) return position;
+            if ((size >= 16 || InJson(p, 16)) && (found(0) & ((1u << name) - 1)) == 0) {
+                return position;
+            }
         } else {
             // Blocks within the name, the last one overlapping the one before it.
             unsigned any = found(name - 16);

@@ -87,6 +87,8 @@ class BaseWriter {
     }
     // The rarer paths stay out of line, so that the parser's loop keeps its registers.
     [[gnu::noinline]] void OnOuterKey(std::string_view key);
+    // A key the parser gave in parts, the last one given here.
+    [[gnu::noinline]] void OnJoinedKey(std::string_view last);
     int32_t ElementPosition(std::string_view key) const;
     [[gnu::noinline]] void AppendGap(int32_t position, int32_t previous);
 
