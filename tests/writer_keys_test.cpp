@@ -46,6 +46,8 @@ TEST(WriterKeys, PositionsOfKeysInsideTheInput) {
         {R"("E_1":"a","E_100":"b")", "AB*a" + std::string(99, '*') + "b~"},
         {R"("E_ 2":"a","E_+3":"b")", "AB**a*b~"},
         {R"("ElementNameLonger_2":"a")", "AB**a~"},
+        // Merge stops its slices at every '}', so this key reaches the writer in two parts.
+        {R"("E}_1":"a","E_2":"b")", "AB*a*b~"},
         {R"("AnElementNameOfThirtyTwoBytes_1":"a")", "AB*a~"},
         {R"("ElementName_Two_1":"a")", "failed: Invalid element ElementName_Two_1"},
         {R"("ABCDEFGHIJKLMNO_X_1":"a")", "failed: Invalid element ABCDEFGHIJKLMNO_X_1"},
