@@ -286,6 +286,15 @@ TEST(AckWriter, GroupsAndInterchangesWithoutContentAreLeftOut) {
     EXPECT_NE(ack.find("AK9*A*1*1*1~", first + 1), std::string::npos);
 }
 
+TEST(AckWriter, FindingWithoutAcknowledgmentCodeFails) {
+    test::ValidationRun run(OneSet(), OrderMaps());
+    ErrorSet unknown;
+    unknown.Index = 4;
+    unknown.Code = 99;
+    run.Set().AddError(unknown);
+    EXPECT_THROW(test::FixedAck(run), X12Exception);
+}
+
 TEST(AckWriter, SeparatorsOfTheReceivedInput) {
     const Separators separators{U'|', U'\n', U'>', std::nullopt};
     ValidationSet empty;

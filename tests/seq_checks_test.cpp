@@ -141,3 +141,14 @@ TEST(SeqChecks, MalformedSettingEndsTheReadingEvenWhenSkipped) {
         }
     }
 }
+
+TEST(SeqChecks, SegmentOutsideANestedLoopIsNotCounted) {
+    // The counted loop hangs directly under the transaction set: no enclosing loop instance.
+    test::TreeMap map;
+    map.Segment(0, "ST", "ST", "1", {{"Id"}, {"Control"}});
+    const int32_t line = map.Loop(0, "2400", "Loop2400", ">1");
+    map.Segment(line, "LX", "LX", "1", {{"Number"}}, "", "0,0");
+    map.Segment(0, "SE", "SE", "1", {{"Count"}, {"Control"}});
+    test::ValidationRun run(SetOf({"LX*5", "LX*9"}), Serve(map.Json()));
+    EXPECT_TRUE(test::InRange(run.Set(), 106, 110).empty());
+}
