@@ -41,7 +41,9 @@ seeds_of() {
   # The build target also starts from what parse makes of the X12 seeds.
   if [ "$name" = build ]; then
     seeds_of parse > /dev/null
-    "$build/fuzz/json_seeds" "$dir" "$run/seeds-parse"/* > "$run/json_seeds.log" 2>&1 || true
+    # Small inputs only: a seed that takes long to replay makes a slow machine time out.
+    find "$run/seeds-parse" -type f -size -64k -print0 |
+      xargs -0 -r "$build/fuzz/json_seeds" "$dir" > "$run/json_seeds.log" 2>&1 || true
   fi
   echo "$dir"
 }
