@@ -106,13 +106,13 @@ TreeMap& TreeMap::Rule(int32_t kind, std::vector<std::vector<int32_t>> subRules)
 }
 
 TreeMap& TreeMap::Mandatory(int32_t ordinal) {
-    Find(ordinal).Spec.U = 'M';
+    Find(ordinal).Shape.U = 'M';
     return *this;
 }
 
 std::string TreeMap::Json(const std::string& message) const {
     MapBuilder builder = _builder;
-    for (const Node& node : _nodes) builder.Term(node.Spec);
+    for (const Node& node : _nodes) builder.Term(node.Shape);
     // Group definitions are written last, once their children are known.
     for (const GroupDef& group : _groups) {
         for (const Node& node : _nodes) {

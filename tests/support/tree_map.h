@@ -56,7 +56,7 @@ class TreeMap {
         int32_t Ordinal;
         int32_t Level;
         std::vector<int32_t> Children;
-        TermSpec Spec;
+        TermSpec Shape;
     };
     int32_t AddNode(int32_t parent, int32_t kind, int32_t id, const std::string& r,
                     std::optional<std::string> name, char usage = 'O');
