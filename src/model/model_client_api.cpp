@@ -16,7 +16,8 @@ namespace x12 {
 
 namespace {
 
-constexpr const char* DefaultEndpoint = "https://api.quillmere.com/";
+// The service address is a build setting (X12B_SERVICE_ENDPOINT).
+constexpr const char* DefaultEndpoint = X12B_SERVICE_ENDPOINT;
 constexpr long DefaultTimeoutMs = 60'000;
 constexpr long MaxRedirects = 50;
 
