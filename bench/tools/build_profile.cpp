@@ -8,22 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "pipeline/x12_writer.h"
 #include "support/parsed_json.h"
+#include "support/read_file.h"
 
 namespace {
-
-std::string ReadFile(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error(std::string("cannot read ") + path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 [[gnu::noinline]] size_t RunBoost(const std::string& json) { return x12::bench::ParseOnly(json); }
 
@@ -44,12 +36,12 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (argc == 3 && std::strcmp(argv[1], "boost") == 0) {
-            const std::string json = ReadFile(argv[2]);
+            const std::string json = x12::bench::ReadFile(argv[2]);
             std::printf("%zu of %zu bytes read\n", RunBoost(json), json.size());
             return 0;
         }
         if (argc == 3 && std::strcmp(argv[1], "writer") == 0) {
-            const std::string json = ReadFile(argv[2]);
+            const std::string json = x12::bench::ReadFile(argv[2]);
             std::printf("%zu bytes of X12 from %zu of JSON\n", RunWriter(json), json.size());
             return 0;
         }

@@ -1,7 +1,9 @@
 #include "model/map_reader.h"
 
 #include <array>
+#include <bit>
 #include <boost/json/basic_parser_impl.hpp>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 
@@ -67,6 +69,11 @@ struct OpenFrame {
 
 constexpr size_t kMaxDepth = 64;
 
+bool FitsInt32(int64_t value) {
+    return value >= std::numeric_limits<int32_t>::min() &&
+           value <= std::numeric_limits<int32_t>::max();
+}
+
 bool IsJsonWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A key of up to seven bytes as one number (its bytes and its length), so that a record's keys
@@ -74,6 +81,31 @@ bool IsJsonWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r
 constexpr uint64_t Pack(std::string_view key) {
     if (key.empty() || key.size() > 7) return 0;
     uint64_t packed = uint64_t{key.size()} << 56;
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+        // One load per key at run time: on a little-endian machine the bytes land as below.
+        uint64_t bytes = 0;
+        switch (key.size()) {
+            case 1:
+                bytes = static_cast<unsigned char>(key[0]);
+                break;
+            case 2:
+                std::memcpy(&bytes, key.data(), 2);
+                break;
+            case 3:
+                std::memcpy(&bytes, key.data(), 3);
+                break;
+            case 4:
+                std::memcpy(&bytes, key.data(), 4);
+                break;
+            default:
+                std::memcpy(&bytes, key.data(), 4);
+                uint64_t tail = 0;
+                std::memcpy(&tail, key.data() + 4, key.size() - 4);
+                bytes |= tail << 32;
+                break;
+        }
+        return packed | bytes;
+    }
     for (size_t i = 0; i < key.size(); ++i) {
         packed |= uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
     }
@@ -240,11 +272,15 @@ class MapHandler {
     bool on_number_part(boost::json::string_view, error_code&) { return true; }
 
     bool on_int64(int64_t value, boost::json::string_view, error_code& ec) {
-        if (Skipping()) return Done();
-        if (value < std::numeric_limits<int32_t>::min() ||
-            value > std::numeric_limits<int32_t>::max()) {
-            return Fail(ec, "the integer is outside the 32-bit range");
+        // A slot is bound only right after a key, so a bound slot means a keyed value.
+        if (_slot == Slot::Int) {
+            if (!FitsInt32(value)) return Fail(ec, "the integer is outside the 32-bit range");
+            *static_cast<int32_t*>(_target) = static_cast<int32_t>(value);
+            _slot = Slot::None;
+            return true;
         }
+        if (Skipping()) return Done();
+        if (!FitsInt32(value)) return Fail(ec, "the integer is outside the 32-bit range");
         auto number = static_cast<int32_t>(value);
         if (InArray(Frame::IntArray)) {
             static_cast<Ordinals*>(Top().Target)->push_back(number);
@@ -555,29 +591,31 @@ class MapHandler {
         }
     }
 
+    // Terms make up most of a map, so their keys are told apart by length and first byte.
     void BindTerm(Term& term, std::string_view key) {
-        switch (Pack(key)) {
-            case Pack("Id"):
-                return Bind(Slot::Int, &term.Id);
-            case Pack("L"):
-                return Bind(Slot::Int, &term.L);
-            case Pack("T"):
-                return Bind(Slot::Int, &term.T);
-            case Pack("O"):
-                return Bind(Slot::Int, &term.O);
-            case Pack("P"):
-                return Bind(Slot::Int, &term.P);
-            case Pack("U"):
-                return Bind(Slot::Usage, &term.U);
-            case Pack("R"):
-                return Bind(Slot::Text, &term.R);
-            case Pack("D"):
-                return Bind(Slot::Text, &term.D);
-            case Pack("PId"):
-                return Bind(Slot::Int, &term.PId);
-            default:
-                return Bind(Slot::Skip, nullptr);
+        if (key.size() == 1) {
+            switch (key[0]) {
+                case 'L':
+                    return Bind(Slot::Int, &term.L);
+                case 'T':
+                    return Bind(Slot::Int, &term.T);
+                case 'O':
+                    return Bind(Slot::Int, &term.O);
+                case 'P':
+                    return Bind(Slot::Int, &term.P);
+                case 'U':
+                    return Bind(Slot::Usage, &term.U);
+                case 'R':
+                    return Bind(Slot::Text, &term.R);
+                case 'D':
+                    return Bind(Slot::Text, &term.D);
+                default:
+                    return Bind(Slot::Skip, nullptr);
+            }
         }
+        if (key == "Id") return Bind(Slot::Int, &term.Id);
+        if (key == "PId") return Bind(Slot::Int, &term.PId);
+        Bind(Slot::Skip, nullptr);
     }
 
     void BindRule(x12::Rule& rule, std::string_view key) {
@@ -596,6 +634,11 @@ class MapHandler {
     }
 
     bool ReadString(std::string_view text, error_code& ec) {
+        if (_slot == Slot::Text) {
+            static_cast<std::optional<std::string>*>(_target)->emplace(text);
+            _slot = Slot::None;
+            return true;
+        }
         if (_depth == 0) return Fail(ec, "the map must be an object or null");
         if (Skipping()) return Done();
         if (InArray(Frame::TextSet)) {
