@@ -71,14 +71,17 @@ void Parse(benchmark::State& state, const std::string& input, int32_t mode,
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
 
+// Without a limit on the findings, so that every transaction set is validated and answered.
+constexpr const char* kUnlimited = R"({"validate":{"max_errors":1000000}})";
+
 void BM_ParseMode_837(benchmark::State& state) {
-    Parse(state, Claims(), static_cast<int32_t>(state.range(0)));
+    Parse(state, Claims(), static_cast<int32_t>(state.range(0)), kUnlimited);
 }
 
 void BM_HlChecks_OneSet(benchmark::State& state) {
     const std::string input = ManyHls(static_cast<int>(state.range(0)));
     // The fixture's one finding per copied block must not stop validation early.
-    Parse(state, input, 2, R"({"validate":{"max_errors":1000000}})");
+    Parse(state, input, 2, kUnlimited);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0) * 2));
 }
 
