@@ -68,6 +68,7 @@ struct OpenFrame {
 };
 
 constexpr size_t kMaxDepth = 64;
+constexpr size_t kShortList = 8;
 
 bool FitsInt32(int64_t value) {
     return value >= std::numeric_limits<int32_t>::min() &&
@@ -220,12 +221,14 @@ class MapHandler {
         switch (_slot) {
             case Slot::IntArray: {
                 auto& array = *static_cast<std::optional<Ordinals>*>(_target);
-                array.emplace();
+                // Most child lists are short: one block up front instead of a regrowth per
+                // doubling.
+                array.emplace().reserve(kShortList);
                 return Push(Frame::IntArray, &*array);
             }
             case Slot::TextSet: {
                 auto& set = *static_cast<std::optional<TextSet>*>(_target);
-                set.emplace();
+                set.emplace().reserve(kShortList);
                 _seenTexts.clear();
                 return Push(Frame::TextSet, &*set);
             }
