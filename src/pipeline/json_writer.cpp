@@ -81,16 +81,6 @@ inline size_t DecodeUtf8(const uint8_t* s, size_t n, size_t i, uint32_t& cp) {
 constexpr size_t kMapThreshold = 4 << 20;
 constexpr size_t kHugePage = 2 << 20;
 
-// A released mapping whose pages the system may take back at any time (MADV_FREE).
-struct SpareMapping {
-    char* Data = nullptr;
-    size_t Capacity = 0;
-    ~SpareMapping() {
-        if (Data != nullptr) munmap(Data, Capacity);
-    }
-};
-thread_local SpareMapping tSpare;
-
 }  // namespace
 
 void ByteBuffer::Grow(size_t needed) {
@@ -107,11 +97,6 @@ void ByteBuffer::Grow(size_t needed) {
     void* grown = nullptr;
     if (_mapped) {
         grown = mremap(_data, _capacity, capacity, MREMAP_MAYMOVE);
-    } else if (tSpare.Capacity >= capacity) {
-        grown = tSpare.Data;
-        capacity = tSpare.Capacity;
-        tSpare.Data = nullptr;
-        tSpare.Capacity = 0;
     } else {
         grown = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     }
@@ -127,17 +112,11 @@ void ByteBuffer::Grow(size_t needed) {
 }
 
 void ByteBuffer::Release() noexcept {
-    if (!_mapped) {
-        std::free(_data);
-        return;
-    }
-    if (tSpare.Capacity >= _capacity || madvise(_data, _capacity, MADV_FREE) != 0) {
+    if (_mapped) {
         munmap(_data, _capacity);
-        return;
+    } else {
+        std::free(_data);
     }
-    if (tSpare.Data != nullptr) munmap(tSpare.Data, tSpare.Capacity);
-    tSpare.Data = _data;
-    tSpare.Capacity = _capacity;
 }
 
 char* JsonWriter::EscapeInto(char* p, std::string_view text) {

@@ -12,9 +12,8 @@ namespace x12 {
 
 // A growing byte buffer. Growth is geometric; a large buffer is mapped memory that grows by
 // remapping, so it is never copied while it grows, and it asks for huge pages so that touching
-// fresh output costs few page faults. The largest mapping a thread released is kept as a spare,
-// its pages given back to the system lazily, so that the next large output on the thread does
-// not pay for zeroing fresh pages again while memory is plentiful.
+// fresh output costs few page faults. A released mapping goes straight back to the system: a
+// library inside a host's service keeps no idle output memory accounted to the process.
 class ByteBuffer {
   public:
     ByteBuffer() = default;

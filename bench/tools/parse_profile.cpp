@@ -1,0 +1,50 @@
+// Runs parse in mode 1 or the baseline once over a generated 837 input, for instruction counting
+// under a profiler on inputs too small for wall-clock figures:
+//   parse_profile parse MEGABYTES
+//   parse_profile baseline MEGABYTES
+// The work is in RunParse and RunBaseline, to select with --toggle-collect.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/baseline.h"
+#include "support/fixture_maps.h"
+#include "support/split_run.h"
+#include "support/x12_generator.h"
+
+namespace {
+
+[[gnu::noinline]] int32_t RunParse(const std::string& input, std::vector<uint8_t>& output) {
+    return x12::bench::ParseInto(input, output);
+}
+
+[[gnu::noinline]] size_t RunBaseline(const std::string& input) {
+    x12::ByteBuffer out;
+    x12::bench::BaselineJson(input, out);
+    return out.Size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "parse") == 0 || std::strcmp(argv[1], "baseline") == 0)) {
+        x12::bench::GeneratorOptions options;
+        options.Kind = "837";
+        options.TargetBytes = std::strtoul(argv[2], nullptr, 10) << 20;
+        const std::string input = x12::bench::GenerateX12(options);
+        if (std::strcmp(argv[1], "baseline") == 0) {
+            std::printf("%zu bytes of JSON from %zu\n", RunBaseline(input), input.size());
+            return 0;
+        }
+        x12::bench::UseFixtureMaps();
+        std::vector<uint8_t> output(input.size() * 8);
+        const int32_t code = RunParse(input, output);
+        std::printf("code %d for %zu bytes\n", code, input.size());
+        return code == 0 ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: %s parse|baseline MEGABYTES\n", argv[0]);
+    return 2;
+}
