@@ -127,16 +127,9 @@ char* JsonWriter::EscapeInto(char* p, std::string_view text) {
         const uint8_t c = s[i];
         const uint8_t cls = kClasses[c];
         if (cls == kSafe) {
-            size_t end = i + 1;
-            while (end < n && kClasses[s[end]] == kSafe) ++end;
-            if (end - i >= 16) {
-                std::memcpy(p, s + i, end - i);
-                p += end - i;
-                i = end;
-            } else {
-                // Element values are short: a library call costs more than copying.
-                while (i < end) *p++ = static_cast<char>(s[i++]);
-            }
+            // Element values are short: copying while scanning beats a scan and a library call.
+            *p++ = static_cast<char>(c);
+            ++i;
         } else if (cls == kShort) {
             *p++ = '\\';
             *p++ = ShortForm(c);
