@@ -156,7 +156,7 @@ TEST_F(ParseFlow, AnswersFromParseErrorsAndFailuresAreLogged) {
 
     const std::string text = x12test::ScratchDir::Read(log);
     EXPECT_NE(text.find("] [4] Segment not expected at this position\n"), std::string::npos);
-    // The header failure (no ISA: 429) is logged too.
-    EXPECT_NE(text.find("429"), std::string::npos) << text;
+    // The header failure is logged with its table message.
+    EXPECT_NE(text.find("] [4] Can't find ISA segment\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("too small"), std::string::npos);
 }

@@ -179,6 +179,11 @@ const std::string& ErrorsList::GetAckCode(int32_t code) {
     return it->second;
 }
 
+std::string ParserException::Describe(int32_t code) {
+    const ErrorContext* context = ErrorsList::Find(code);
+    return context != nullptr ? context->Message : "Parser error " + std::to_string(code);
+}
+
 const ErrorContext* ErrorsList::Find(int32_t code) noexcept {
     auto it = Contexts().find(code);
     return it == Contexts().end() ? nullptr : &it->second;
