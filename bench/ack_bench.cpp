@@ -7,20 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "support/fixture_maps.h"
-#include "support/x12_generator.h"
+#include "support/parse_run.h"
 #include "x12bridge.h"
 
 namespace {
-
-const std::string& Claims() {
-    static const std::string input = [] {
-        x12::bench::GeneratorOptions options;
-        options.TargetBytes = 32 << 20;
-        return x12::bench::GenerateX12(options);
-    }();
-    return input;
-}
 
 // The fixture 837 with its subscriber and patient HL pair repeated pairs times, renumbered so
 // that the hierarchy stays valid.
@@ -48,40 +38,18 @@ std::string ManyHls(int pairs) {
     return out + text.substr(text.find("GE*", blockEnd));
 }
 
-void Parse(benchmark::State& state, const std::string& input, int32_t mode,
-           const std::string& config = "") {
-    x12::bench::UseFixtureMaps();
-    const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
-    const auto length = static_cast<int32_t>(input.size());
-    const auto* configBytes = reinterpret_cast<const uint8_t*>(config.data());
-    const auto configLength = static_cast<int32_t>(config.size());
-    int32_t total = 0;
-    int32_t json = 0;
-    int32_t code = parse(bytes, length, mode, configBytes, configLength, nullptr, 0, &total, &json);
-    if (code != X12B_BUFFER_TOO_SMALL) {
-        state.SkipWithError(("parse answered " + std::to_string(code)).c_str());
-        return;
-    }
-    std::vector<uint8_t> output(static_cast<size_t>(total));
-    for (auto _ : state) {
-        code = parse(bytes, length, mode, configBytes, configLength, output.data(), total, &total,
-                     &json);
-        benchmark::DoNotOptimize(code);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-}
-
 // Without a limit on the findings, so that every transaction set is validated and answered.
 constexpr const char* kUnlimited = R"({"validate":{"max_errors":1000000}})";
 
 void BM_ParseMode_837(benchmark::State& state) {
-    Parse(state, Claims(), static_cast<int32_t>(state.range(0)), kUnlimited);
+    x12::bench::TimeParse(state, x12::bench::GeneratedInput("837", 32 << 20),
+                          static_cast<int32_t>(state.range(0)), kUnlimited);
 }
 
 void BM_HlChecks_OneSet(benchmark::State& state) {
     const std::string input = ManyHls(static_cast<int>(state.range(0)));
     // The fixture's one finding per copied block must not stop validation early.
-    Parse(state, input, 2, kUnlimited);
+    x12::bench::TimeParse(state, input, 2, kUnlimited);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * state.range(0) * 2));
 }
 

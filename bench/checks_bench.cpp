@@ -5,8 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fixture_maps.h"
-#include "support/x12_generator.h"
+#include "support/parse_run.h"
 #include "validation/balancing_rules.h"
 #include "validation/element_validator.h"
 #include "validation/syntax_rules.h"
@@ -104,38 +103,9 @@ void BM_BalancingAdd(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 10));
 }
 
-const std::string& Claims() {
-    static const std::string input = [] {
-        x12::bench::GeneratorOptions options;
-        options.TargetBytes = 32 << 20;
-        return x12::bench::GenerateX12(options);
-    }();
-    return input;
-}
-
 void BM_ParseMode2_837(benchmark::State& state) {
-    x12::bench::UseFixtureMaps();
-    const std::string& input = Claims();
-    const std::string config =
-        "{\"validate\":{\"snip_level\":" + std::to_string(state.range(0)) + "}}";
-    const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
-    const auto length = static_cast<int32_t>(input.size());
-    const auto* configBytes = reinterpret_cast<const uint8_t*>(config.data());
-    const auto configLength = static_cast<int32_t>(config.size());
-    int32_t total = 0;
-    int32_t json = 0;
-    int32_t code = parse(bytes, length, 2, configBytes, configLength, nullptr, 0, &total, &json);
-    if (code != X12B_BUFFER_TOO_SMALL) {
-        state.SkipWithError(("parse answered " + std::to_string(code)).c_str());
-        return;
-    }
-    std::vector<uint8_t> output(static_cast<size_t>(total));
-    for (auto _ : state) {
-        code =
-            parse(bytes, length, 2, configBytes, configLength, output.data(), total, &total, &json);
-        benchmark::DoNotOptimize(code);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+    x12::bench::TimeParse(state, x12::bench::GeneratedInput("837", 32 << 20), 2,
+                          "{\"validate\":{\"snip_level\":" + std::to_string(state.range(0)) + "}}");
 }
 
 }  // namespace
