@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/map_reader.h"
+#include "pipeline/json_event_handler.h"
 #include "support/generated_map.h"
 
 namespace {
@@ -28,32 +29,7 @@ const std::string& FixtureMap() {
     return map;
 }
 
-struct NullHandler {
-    static constexpr std::size_t max_array_size = -1;
-    static constexpr std::size_t max_object_size = -1;
-    static constexpr std::size_t max_string_size = -1;
-    static constexpr std::size_t max_key_size = -1;
-    using ec = boost::json::error_code;
-    using sv = boost::json::string_view;
-    bool on_document_begin(ec&) { return true; }
-    bool on_document_end(ec&) { return true; }
-    bool on_array_begin(ec&) { return true; }
-    bool on_array_end(std::size_t, ec&) { return true; }
-    bool on_object_begin(ec&) { return true; }
-    bool on_object_end(std::size_t, ec&) { return true; }
-    bool on_string_part(sv, std::size_t, ec&) { return true; }
-    bool on_string(sv, std::size_t, ec&) { return true; }
-    bool on_key_part(sv, std::size_t, ec&) { return true; }
-    bool on_key(sv, std::size_t, ec&) { return true; }
-    bool on_number_part(sv, ec&) { return true; }
-    bool on_int64(int64_t, sv, ec&) { return true; }
-    bool on_uint64(uint64_t, sv, ec&) { return true; }
-    bool on_double(double, sv, ec&) { return true; }
-    bool on_bool(bool, ec&) { return true; }
-    bool on_null(ec&) { return true; }
-    bool on_comment_part(sv, ec&) { return true; }
-    bool on_comment(sv, ec&) { return true; }
-};
+using NullHandler = x12::JsonEventHandler;
 
 void ReadMap(benchmark::State& state, const std::string& map) {
     if (map.empty()) return state.SkipWithError("no map");

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "model/exceptions.h"
+#include "pipeline/json_event_handler.h"
 
 namespace x12 {
 
@@ -156,13 +157,8 @@ bool ReadUsage(std::string_view text, char16_t& usage) {
     return true;
 }
 
-class MapHandler {
+class MapHandler : public JsonEventHandler {
   public:
-    static constexpr std::size_t max_array_size = -1;
-    static constexpr std::size_t max_object_size = -1;
-    static constexpr std::size_t max_string_size = -1;
-    static constexpr std::size_t max_key_size = -1;
-
     std::unique_ptr<FSet> Result;
     const char* Fault = nullptr;
 

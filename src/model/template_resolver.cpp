@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "model/exceptions.h"
+#include "pipeline/json_event_handler.h"
 
 namespace x12 {
 
@@ -49,13 +50,8 @@ bool NameIs(std::string_view name, std::string_view property) {
 
 // Reads the map configuration token by token with strict kinds: a value of the wrong kind
 // stops the reading with a message saying which property it was.
-class ConfigHandler {
+class ConfigHandler : public JsonEventHandler {
   public:
-    static constexpr std::size_t max_object_size = std::size_t(-1);
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_key_size = std::size_t(-1);
-    static constexpr std::size_t max_string_size = std::size_t(-1);
-
     TemplateResolver Resolver;
     bool IsNull = false;
     std::string Problem;

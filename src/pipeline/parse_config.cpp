@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/exceptions.h"
+#include "pipeline/json_event_handler.h"
 
 namespace x12 {
 
@@ -92,13 +93,8 @@ const KeyName* FindKey(const KeyName (&names)[N], std::string_view key) {
 enum class Where { Top, Root, Split, Validate, Ack };
 
 // Reads the configuration in one forward pass straight into the records.
-class ConfigHandler {
+class ConfigHandler : public JsonEventHandler {
   public:
-    static constexpr std::size_t max_object_size = std::size_t(-1);
-    static constexpr std::size_t max_array_size = std::size_t(-1);
-    static constexpr std::size_t max_key_size = std::size_t(-1);
-    static constexpr std::size_t max_string_size = std::size_t(-1);
-
     std::optional<ParseConfig> result;
     std::string failure;
 
