@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,34 @@ TEST_F(ParseFlow, SizingProtocol) {
     EXPECT_EQ(exact.json, 0);
     EXPECT_TRUE(test::IsWellFormedJson(exact.output));
     EXPECT_EQ(exact.output.front(), '[');
+}
+
+// The JSON is written into the caller's memory while it fits; the answer is the same whether it
+// fits, fills it exactly, or overflows it on the way.
+TEST_F(ParseFlow, OutputMemoryIsTheSameAnswerAtEveryCapacity) {
+    for (int32_t mode : {1, 2}) {
+        const Answer reference = Parse(_po, mode, 1 << 20);
+        ASSERT_EQ(reference.code, X12B_OK);
+        const int32_t json = mode == 1 ? reference.total : reference.json;
+        for (int32_t capacity : {json / 2, json, reference.total - 1}) {
+            if (capacity >= reference.total) continue;
+            const Answer small = Parse(_po, mode, capacity);
+            EXPECT_EQ(small.code, X12B_BUFFER_TOO_SMALL) << mode << " " << capacity;
+            EXPECT_EQ(small.total, reference.total);
+        }
+        EXPECT_EQ(Parse(_po, mode, reference.total).output, reference.output);
+
+        // Output memory that holds the input itself: the input is read before it is overwritten.
+        std::vector<uint8_t> shared(static_cast<size_t>(reference.total) + _po.size());
+        std::copy(_po.begin(), _po.end(), shared.begin());
+        int32_t total = 0;
+        int32_t jsonSize = 0;
+        ASSERT_EQ(parse(shared.data(), static_cast<int32_t>(_po.size()), mode, nullptr, 0,
+                        shared.data(), static_cast<int32_t>(shared.size()), &total, &jsonSize),
+                  X12B_OK);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(shared.data()), static_cast<size_t>(total)),
+                  reference.output);
+    }
 }
 
 TEST_F(ParseFlow, EncodingsGiveTheSameJson) {

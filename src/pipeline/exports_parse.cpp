@@ -38,6 +38,14 @@ extern "C" int32_t parse(const uint8_t* input, int32_t inputLength, int32_t mode
 
         X12Reader reader(reinterpret_cast<const char*>(input), static_cast<size_t>(inputLength),
                          modelClient, flags, options);
+        // The input is read in place, so output memory that overlaps it is not written early.
+        const auto in = reinterpret_cast<uintptr_t>(input);
+        const auto out = reinterpret_cast<uintptr_t>(output);
+        if (out + static_cast<uintptr_t>(outputCapacity) <= in ||
+            in + static_cast<uintptr_t>(inputLength) <= out) {
+            reader.WriteJsonInto(reinterpret_cast<char*>(output),
+                                 static_cast<size_t>(outputCapacity));
+        }
         while (reader.Read()) {
         }
         reader.Flush();

@@ -83,9 +83,32 @@ constexpr size_t kHugePage = 2 << 20;
 
 }  // namespace
 
+void ByteBuffer::Borrow(char* data, size_t capacity) {
+    if (data == nullptr || capacity < _size) return;
+    if (_size > 0) std::memcpy(data, _data, _size);
+    Release();
+    _data = data;
+    _capacity = capacity;
+    _mapped = false;
+    _lent = true;
+}
+
 void ByteBuffer::Grow(size_t needed) {
     size_t capacity = _capacity < 256 ? 256 : _capacity;
     while (capacity < needed) capacity *= 2;
+    if (_lent) {
+        // The lent memory is full: what it holds is copied into memory of our own.
+        const char* const lent = _data;
+        const size_t size = _size;
+        _data = nullptr;
+        _size = 0;
+        _capacity = 0;
+        _lent = false;
+        Grow(capacity);
+        if (size > 0) std::memcpy(_data, lent, size);
+        _size = size;
+        return;
+    }
     if (capacity < kMapThreshold) {
         void* grown = std::realloc(_data, capacity);
         if (grown == nullptr) throw std::bad_alloc();
@@ -112,6 +135,7 @@ void ByteBuffer::Grow(size_t needed) {
 }
 
 void ByteBuffer::Release() noexcept {
+    if (_lent) return;
     if (_mapped) {
         munmap(_data, _capacity);
     } else {

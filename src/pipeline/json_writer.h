@@ -14,6 +14,7 @@ namespace x12 {
 // remapping, so it is never copied while it grows, and it asks for huge pages so that touching
 // fresh output costs few page faults. A released mapping goes straight back to the system: a
 // library inside a host's service keeps no idle output memory accounted to the process.
+// It may also write into memory lent by the caller, leaving it for its own once that is full.
 class ByteBuffer {
   public:
     ByteBuffer() = default;
@@ -41,6 +42,9 @@ class ByteBuffer {
     }
     void Commit(size_t size) { _size += size; }
     void Clear() { _size = 0; }
+    // Goes on writing in the lent memory, which must outlive the buffer; what is written so far
+    // moves there. Ignored when the memory is smaller than that.
+    void Borrow(char* data, size_t capacity);
 
     const char* Data() const { return _data; }
     size_t Size() const { return _size; }
@@ -54,6 +58,7 @@ class ByteBuffer {
     size_t _size = 0;
     size_t _capacity = 0;
     bool _mapped = false;
+    bool _lent = false;
 };
 
 // A compact streaming JSON writer. It does not check nesting; it only puts the comma between

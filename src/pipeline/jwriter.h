@@ -42,6 +42,8 @@ class JWriter {
     std::string_view GetJson() const;
     // Room for the output of an input of this many bytes.
     void Reserve(size_t inputSize);
+    // Writes the output into the caller's memory for as long as it fits.
+    void WriteInto(char* data, size_t capacity) { _output.Borrow(data, capacity); }
 
     // Split units (jwriter_split.cpp).
     void StartSplit(int32_t level);

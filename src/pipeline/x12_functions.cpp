@@ -34,7 +34,10 @@ int32_t CopyResult(std::string_view json, std::string_view validation, bool with
     if (withValidation) *jsonSize = static_cast<int32_t>(json.size());
     if (outputCapacity < *totalSize) return X12B_BUFFER_TOO_SMALL;
     if (output == nullptr) return X12B_NULL_OUTPUT;
-    if (!json.empty()) std::memcpy(output, json.data(), json.size());
+    // The JSON may already stand in the output, written there by the reader.
+    if (!json.empty() && json.data() != reinterpret_cast<const char*>(output)) {
+        std::memmove(output, json.data(), json.size());
+    }
     if (!validation.empty())
         std::memcpy(output + json.size(), validation.data(), validation.size());
     return X12B_OK;

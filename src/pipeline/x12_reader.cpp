@@ -243,6 +243,10 @@ std::string_view X12Reader::GetJson() const {
     return _jsonWriter->GetJson();
 }
 
+void X12Reader::WriteJsonInto(char* data, size_t capacity) {
+    if (_jsonWriter) _jsonWriter->WriteInto(data, capacity);
+}
+
 x12::ValidationSet* X12Reader::GetErrors() {
     if (!_validator) throw X12Exception("Enable Validate mode.");
     return _flushed ? &_validator->ValidationSet : nullptr;

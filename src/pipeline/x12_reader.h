@@ -30,6 +30,9 @@ class X12Reader : public BaseReader {
     // Ends the JSON and runs the end-of-input validation; once.
     void Flush();
     std::string_view GetJson() const;
+    // Writes the JSON into the caller's memory for as long as it fits, so that a result that
+    // fits is neither copied nor held twice.
+    void WriteJsonInto(char* data, size_t capacity);
     // The validation result after Flush, null before it.
     x12::ValidationSet* GetErrors();
     void Clear();
