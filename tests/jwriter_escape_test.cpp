@@ -41,6 +41,41 @@ TEST(JsonWriterEscape, EscapesExactlyTheSafeSet) {
     for (const auto& c : cases) EXPECT_EQ(Escaped(c.input), c.expected) << c.input;
 }
 
+// A run cut at a separator is escaped like any text up to it and leaves the rest unread.
+TEST(JsonWriterEscape, RunsStopAtTheirSeparators) {
+    struct StopCase {
+        std::string text;
+        std::string separator;
+        std::string inner;
+        std::string escaped;
+        std::string rest;
+    };
+    const StopCase cases[] = {
+        {"AB*CD", "*", "", "AB", "*CD"},
+        {"A<B+C", "+", "", "A\\u003CB", "+C"},  // a separator that is escaped elsewhere
+        {"X:Y*Z", "*", ":", "X", ":Y*Z"},       // the inner separator stops it too
+        {"X:Y*Z", "*", "", "X:Y", "*Z"},
+        {"XY", "*", ":", "XY", ""},
+        {"A\xC2\xA9"
+         "B\xC2\xA7"
+         "C",
+         "\xC2\xA7", "", "A\\u00A9B",
+         "\xC2\xA7"
+         "C"},  // a separator sharing its lead byte with a letter
+        {"A\xC2", "\xC2\xA7", "", "A\\uFFFD", ""},  // a lead byte cut short
+    };
+    for (const StopCase& c : cases) {
+        const EscapeStop stop(c.separator, c.inner);
+        std::string out(c.text.size() * 6, '\0');
+        const char* s = c.text.data();
+        char* const start = out.data();
+        char* const written =
+            JsonWriter::EscapeUntil(start, s, c.text.data() + c.text.size(), stop);
+        EXPECT_EQ(std::string(start, written), c.escaped) << c.text;
+        EXPECT_EQ(std::string(s, c.text.data() + c.text.size()), c.rest) << c.text;
+    }
+}
+
 TEST(JsonWriterEscape, PutsCommasBetweenMembersAndValues) {
     ByteBuffer out;
     JsonWriter json(&out);

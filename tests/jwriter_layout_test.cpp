@@ -70,6 +70,9 @@ TEST(JWriterLayout, ElementsRepetitionsAndComposites) {
             {{"B**X"}, R"("B":[{"Comp_2":{"P1_1":"X"}}])"},
             {{"B**::"}, R"("B":[{"Comp_2":{}}])"},
             {{"B**:Y:Z"}, R"("B":[{"Comp_2":{"P2_2":"Y"}}])"},
+            // A composite ends at the element separator, components past the map's list too.
+            {{"B*R*X:Y:Z*Q"},
+             R"("B":[{"Rep_1":["R"],"Comp_2":{"P1_1":"X","P2_2":"Y"},"Reps_3":[{"P1_1":"Q"}]}])"},
             {{"B***X:Y^^:Z"}, R"("B":[{"Reps_3":[{"P1_1":"X","P2_2":"Y"},{"P2_2":"Z"}]}])"},
         });
 }

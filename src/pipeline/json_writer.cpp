@@ -4,14 +4,16 @@
 
 #include <array>
 #include <new>
+#include <stdexcept>
 
 namespace x12 {
 
 namespace {
 
 // What each byte needs: 0 nothing, 1 a short escape, 2 a \u escape, 3 it starts a multi-byte
-// UTF-8 sequence (or is a stray byte) that is decoded and written as \u escapes.
-enum : uint8_t { kSafe = 0, kShort = 1, kUnicode = 2, kMultiByte = 3 };
+// UTF-8 sequence (or is a stray byte) that is decoded and written as \u escapes; 4, in a stop
+// table only, it may start the separator that ends the run.
+enum : uint8_t { kSafe = 0, kShort = 1, kUnicode = 2, kMultiByte = 3, kStop = 4 };
 
 constexpr std::array<uint8_t, 256> MakeClasses() {
     std::array<uint8_t, 256> t{};
@@ -143,43 +145,91 @@ void ByteBuffer::Release() noexcept {
     }
 }
 
-char* JsonWriter::EscapeInto(char* p, std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const uint8_t c = s[i];
-        const uint8_t cls = kClasses[c];
+namespace {
+
+// Where an escaped run ended: the end of the output and of the text read.
+struct Run {
+    char* Out;
+    const uint8_t* In;
+};
+
+// Escapes from s until the end or, with a stop table, a byte that the table marks as the first
+// byte of a separator where that separator stands.
+inline Run EscapeRun(char* p, const uint8_t* s, const uint8_t* const end, const uint8_t* classes,
+                     const EscapeStop* stop) {
+    while (true) {
+        // Element values are short: copying while scanning beats a scan and a library call.
+        while (s < end && classes[*s] == kSafe) *p++ = static_cast<char>(*s++);
+        if (s == end) break;
+        const uint8_t c = *s;
+        uint8_t cls = classes[c];
+        if (cls == kStop) {
+            if (stop->AtAny(reinterpret_cast<const char*>(s), reinterpret_cast<const char*>(end))) {
+                break;
+            }
+            cls = kClasses[c];
+        }
         if (cls == kSafe) {
-            // Element values are short: copying while scanning beats a scan and a library call.
             *p++ = static_cast<char>(c);
-            ++i;
+            ++s;
         } else if (cls == kShort) {
             *p++ = '\\';
             *p++ = ShortForm(c);
-            ++i;
+            ++s;
         } else if (cls == kUnicode) {
             p = PutUnit(p, c);
-            ++i;
+            ++s;
         } else {
             uint32_t cp = 0;
-            const size_t len = DecodeUtf8(s, n, i, cp);
+            const size_t len = DecodeUtf8(s, static_cast<size_t>(end - s), 0, cp);
             if (len == 0) {
                 // A byte that is not well-formed UTF-8 stands for the replacement character.
                 p = PutUnit(p, 0xFFFD);
-                ++i;
+                ++s;
             } else if (cp >= 0x10000) {
                 cp -= 0x10000;
                 p = PutUnit(p, 0xD800 + (cp >> 10));
                 p = PutUnit(p, 0xDC00 + (cp & 0x3FF));
-                i += len;
+                s += len;
             } else {
                 p = PutUnit(p, cp);
-                i += len;
+                s += len;
             }
         }
     }
-    return p;
+    return {p, s};
+}
+
+}  // namespace
+
+EscapeStop::EscapeStop(std::string_view separator, std::string_view inner)
+    : _separator(separator), _inner(inner) {
+    if (_separator.empty()) throw std::invalid_argument("An escape stop needs a separator");
+    std::copy(kClasses.begin(), kClasses.end(), _classes.begin());
+    _classes[static_cast<uint8_t>(_separator[0])] = kStop;
+    if (!_inner.empty()) _classes[static_cast<uint8_t>(_inner[0])] = kStop;
+}
+
+const char* EscapeStop::Find(const char* s, const char* end) const {
+    while (s < end && !At(s, end)) ++s;
+    return s;
+}
+
+const char* EscapeStop::FindAny(const char* s, const char* end) const {
+    while (s < end && !AtAny(s, end)) ++s;
+    return s;
+}
+
+char* JsonWriter::EscapeInto(char* p, std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    return EscapeRun(p, s, s + text.size(), kClasses.data(), nullptr).Out;
+}
+
+char* JsonWriter::EscapeUntil(char* p, const char*& s, const char* end, const EscapeStop& stop) {
+    const Run run = EscapeRun(p, reinterpret_cast<const uint8_t*>(s),
+                              reinterpret_cast<const uint8_t*>(end), stop._classes.data(), &stop);
+    s = reinterpret_cast<const char*>(run.In);
+    return run.Out;
 }
 
 void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {

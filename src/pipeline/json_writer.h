@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,39 @@ class ByteBuffer {
     bool _lent = false;
 };
 
+// The separators that end an escaped run: a copy of the escape table in which their first bytes
+// stop the scan, so that a value is cut and escaped in one pass. The inner separator, when there
+// is one, ends a component inside an element.
+class EscapeStop {
+  public:
+    explicit EscapeStop(std::string_view separator, std::string_view inner = {});
+
+    std::string_view Separator() const { return _separator; }
+    std::string_view Inner() const { return _inner; }
+    // Whether the separator, or the inner one, stands at s (s < end).
+    bool At(const char* s, const char* end) const { return Stands(_separator, s, end); }
+    bool AtInner(const char* s, const char* end) const {
+        return !_inner.empty() && Stands(_inner, s, end);
+    }
+    bool AtAny(const char* s, const char* end) const { return At(s, end) || AtInner(s, end); }
+    // The next separator at or after s, or end.
+    const char* Find(const char* s, const char* end) const;
+    // The next separator or inner separator at or after s, or end.
+    const char* FindAny(const char* s, const char* end) const;
+
+  private:
+    friend class JsonWriter;
+    static bool Stands(std::string_view separator, const char* s, const char* end) {
+        if (*s != separator[0]) return false;
+        return separator.size() == 1 || (static_cast<size_t>(end - s) >= separator.size() &&
+                                         std::memcmp(s, separator.data(), separator.size()) == 0);
+    }
+
+    std::array<uint8_t, 256> _classes;
+    std::string _separator;
+    std::string _inner;
+};
+
 // A compact streaming JSON writer. It does not check nesting; it only puts the comma between
 // members and values of one container. Strings and names are escaped for safe embedding: every
 // character outside printable ASCII and the characters " & ' + < > ` become upper-case \u
@@ -111,6 +145,21 @@ class JsonWriter {
         _out->Commit(static_cast<size_t>(p - start));
         _comma = true;
     }
+    // A member whose name is already rendered, with the string value that runs from s to the
+    // stop or the end; s is left at the stop.
+    void WriteMemberUntil(std::string_view nameBytes, const char*& s, const char* end,
+                          const EscapeStop& stop) {
+        char* p = _out->Ensure(nameBytes.size() + static_cast<size_t>(end - s) * 6 + 3);
+        char* const start = p;
+        if (_comma) *p++ = ',';
+        std::memcpy(p, nameBytes.data(), nameBytes.size());
+        p += nameBytes.size();
+        *p++ = '"';
+        p = EscapeUntil(p, s, end, stop);
+        *p++ = '"';
+        _out->Commit(static_cast<size_t>(p - start));
+        _comma = true;
+    }
     void WriteNumber(int64_t value) {
         Separate();
         char* p = _out->Ensure(20);
@@ -130,6 +179,8 @@ class JsonWriter {
     // Writes the escaped form of text at p, which has room for six bytes per byte of text;
     // answers the end of what was written.
     static char* EscapeInto(char* p, std::string_view text);
+    // The same for the text from s to the stop or the end, leaving s there.
+    static char* EscapeUntil(char* p, const char*& s, const char* end, const EscapeStop& stop);
 
   private:
     void Separate() {

@@ -28,11 +28,16 @@ constexpr std::string_view kModel = "Model";
 }  // namespace
 
 JWriter::JWriter(const x12::Separators& separators, std::optional<Splitter> split)
-    : _separators(separators), _element(separators.DataElement), _units(std::move(split)) {
-    if (separators.ComponentDataElement) _component.emplace(*separators.ComponentDataElement);
+    : _separators(separators),
+      _elementStop(ToUtf8(separators.DataElement)),
+      _units(std::move(split)) {
+    if (separators.ComponentDataElement) {
+        _component.emplace(*separators.ComponentDataElement);
+        _componentStop.emplace(ToUtf8(separators.DataElement),
+                               ToUtf8(*separators.ComponentDataElement));
+    }
     if (separators.RepetitionDataElement) _repetition.emplace(*separators.RepetitionDataElement);
     if (separators.Segment) _terminatorText = ToUtf8(*separators.Segment);
-    _elementText = ToUtf8(separators.DataElement);
     _output.Reserve(64 << 10);
 }
 
@@ -197,7 +202,7 @@ void JWriter::Begin(std::string_view tag, std::string_view text, SegmentInfo& in
         _writer.WriteName("SegmentDelimiter");
         _writer.WriteString(_terminatorText);
         _writer.WriteName("DataElementDelimiter");
-        _writer.WriteString(_elementText);
+        _writer.WriteString(_elementStop.Separator());
     }
     _writer.WriteName(tag);
     _writer.StartObject();
@@ -439,12 +444,27 @@ void JWriter::AddAll(const TermInfo& group, int32_t member) {
 // Elements ------------------------------------------------------------------------------------
 
 void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map) {
-    PieceCursor pieces(text, _element);
-    std::string_view piece;
-    pieces.Next(piece);
-    for (size_t i = 0; i < segment.Children.size() && pieces.Next(piece); ++i) {
-        if (piece.empty()) continue;
+    const size_t separator = _elementStop.Separator().size();
+    const char* const end = text.data() + text.size();
+    // s stands at the separator before the next element, past the tag.
+    const char* s = _elementStop.Find(text.data(), end);
+    for (size_t i = 0; i < segment.Children.size() && s != end; ++i) {
+        s += separator;
+        if (s == end || _elementStop.At(s, end)) continue;
         const TermInfo& element = *segment.Child(i, *this, map);
+        if (element.Kind == 2 && !element.Repeats) {
+            // The common case, cut and escaped in one pass.
+            if (!element.Name) throw ArgumentNullException("propertyName");
+            _writer.WriteMemberUntil(*element.Name, s, end, _elementStop);
+            continue;
+        }
+        if (element.Kind == 4 && !element.Repeats) {
+            AddCompositeAt(s, end, element, map);
+            continue;
+        }
+        const char* const stop = _elementStop.Find(s, end);
+        const std::string_view piece(s, static_cast<size_t>(stop - s));
+        s = stop;
         if (element.Kind == 2) {
             AddElement(piece, element);
         } else if (element.Kind == 4) {
@@ -490,6 +510,38 @@ void JWriter::AddComposite(std::string_view piece, const TermInfo& composite, co
     }
     WriteName(composite);
     writeOne(piece);
+}
+
+// A composite that does not repeat, cut and written in one pass: s moves from its first byte to
+// the element separator after it, or the end.
+void JWriter::AddCompositeAt(const char*& s, const char* end, const TermInfo& composite,
+                             const FSet& map) {
+    if (!_componentStop) throw ArgumentNullException("ComponentDataElement");
+    const EscapeStop& stop = *_componentStop;
+    ContainerInfo& info = GetCompositeInfo(composite, map);
+    WriteName(composite);
+    _writer.StartObject();
+    for (size_t i = 0;; ++i) {
+        if (i == info.Children.size()) {
+            s = stop.Find(s, end);
+            break;
+        }
+        if (s != end && !stop.AtAny(s, end)) {
+            const TermInfo& component = *info.Child(i, *this, map);
+            if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
+            if (component.Repeats) {
+                const char* const cut = stop.FindAny(s, end);
+                AddElement(std::string_view(s, static_cast<size_t>(cut - s)), component);
+                s = cut;
+            } else {
+                if (!component.Name) throw ArgumentNullException("propertyName");
+                _writer.WriteMemberUntil(*component.Name, s, end, stop);
+            }
+        }
+        if (s == end || stop.At(s, end)) break;
+        s += stop.Inner().size();
+    }
+    _writer.EndObject();
 }
 
 void JWriter::AddCompositeElements(std::string_view text, const TermInfo& composite,

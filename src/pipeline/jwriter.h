@@ -130,17 +130,20 @@ class JWriter {
     void AddRepetitions(std::string_view piece, const TermInfo& term, WriteOne writeOne);
     void AddElement(std::string_view piece, const TermInfo& element);
     void AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map);
+    void AddCompositeAt(const char*& s, const char* end, const TermInfo& composite,
+                        const FSet& map);
     void AddCompositeElements(std::string_view text, const TermInfo& composite, const FSet& map);
 
     SeenMembers* FindSeen(int32_t level);
     void ForgetSeen(int32_t fromLevel, int32_t downToAbove);
 
     x12::Separators _separators;
-    SeparatorText _element;
+    EscapeStop _elementStop;
+    // Ends a component at the component separator or the element separator.
+    std::optional<EscapeStop> _componentStop;
     std::optional<SeparatorText> _component;
     std::optional<SeparatorText> _repetition;
     std::string _terminatorText;
-    std::string _elementText;
 
     ByteBuffer _output;
     JsonWriter _writer{&_output};
