@@ -44,7 +44,10 @@ std::optional<std::string_view> BaseReader::ReadSegment() {
     const char* begin = text.data() + _position;
     const char* end = text.data() + text.size();
     const char* found = nullptr;
-    if (!_terminator.empty()) {
+    if (_terminator.size() == 1) {
+        found = static_cast<const char*>(
+            std::memchr(begin, _terminator[0], static_cast<size_t>(end - begin)));
+    } else if (!_terminator.empty()) {
         const char first = _terminator[0];
         const size_t length = _terminator.size();
         for (const char* p = begin; p < end;) {

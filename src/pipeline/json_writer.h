@@ -77,6 +77,8 @@ class EscapeStop {
         return !_inner.empty() && Stands(_inner, s, end);
     }
     bool AtAny(const char* s, const char* end) const { return At(s, end) || AtInner(s, end); }
+    // Whether the byte is written as it is and stops nothing.
+    bool IsPlain(char c) const { return _classes[static_cast<uint8_t>(c)] == 0; }
     // The next separator at or after s, or end.
     const char* Find(const char* s, const char* end) const;
     // The next separator or inner separator at or after s, or end.
@@ -93,6 +95,34 @@ class EscapeStop {
     std::array<uint8_t, 256> _classes;
     std::string _separator;
     std::string _inner;
+};
+
+// A rendered member name ("name":). A short one is held in a fixed block, so that writing it is a
+// fixed-size copy and no library call; a longer one is only pointed at and must outlive this.
+struct NameBlock {
+    static constexpr size_t kSize = 48;
+    char Bytes[kSize] = {};
+    size_t Size = 0;
+    const char* Long = nullptr;
+
+    NameBlock() = default;
+    explicit NameBlock(std::string_view nameBytes) {
+        Size = nameBytes.size();
+        if (Size <= kSize) {
+            std::memcpy(Bytes, nameBytes.data(), Size);
+        } else {
+            Long = nameBytes.data();
+        }
+    }
+    // Copies the name to p, which has room for kSize bytes more than the name; answers its end.
+    char* CopyTo(char* p) const {
+        if (Long != nullptr) {
+            std::memcpy(p, Long, Size);
+        } else {
+            std::memcpy(p, Bytes, kSize);
+        }
+        return p + Size;
+    }
 };
 
 // A compact streaming JSON writer. It does not check nesting; it only puts the comma between
@@ -128,6 +158,14 @@ class JsonWriter {
         _out->Append(nameBytes);
         _comma = false;
     }
+    void WriteRawName(const NameBlock& name) {
+        char* p = _out->Ensure(name.Size + NameBlock::kSize + 1);
+        char* const start = p;
+        if (_comma) *p++ = ',';
+        p = name.CopyTo(p);
+        _out->Commit(static_cast<size_t>(p - start));
+        _comma = false;
+    }
     void WriteString(std::string_view value) { WriteMember({}, value); }
     // A member whose name is already rendered (NameBytes) with a string value, in one step.
     void WriteMember(std::string_view nameBytes, std::string_view value) {
@@ -147,15 +185,19 @@ class JsonWriter {
     }
     // A member whose name is already rendered, with the string value that runs from s to the
     // stop or the end; s is left at the stop.
-    void WriteMemberUntil(std::string_view nameBytes, const char*& s, const char* end,
+    void WriteMemberUntil(const NameBlock& name, const char*& s, const char* end,
                           const EscapeStop& stop) {
-        char* p = _out->Ensure(nameBytes.size() + static_cast<size_t>(end - s) * 6 + 3);
+        char* p = _out->Ensure(name.Size + NameBlock::kSize + static_cast<size_t>(end - s) * 6 + 3);
         char* const start = p;
         if (_comma) *p++ = ',';
-        std::memcpy(p, nameBytes.data(), nameBytes.size());
-        p += nameBytes.size();
+        p = name.CopyTo(p);
         *p++ = '"';
-        p = EscapeUntil(p, s, end, stop);
+        // Most values need no escape at all: their bytes are copied here, and only a value that
+        // does goes on in EscapeUntil.
+        const char* at = s;
+        while (at < end && stop.IsPlain(*at)) *p++ = *at++;
+        s = at;
+        if (at < end && !stop.AtAny(at, end)) p = EscapeUntil(p, s, end, stop);
         *p++ = '"';
         _out->Commit(static_cast<size_t>(p - start));
         _comma = true;

@@ -61,7 +61,9 @@ const JWriter::TermInfo& JWriter::GetTermInfo(int32_t ordinal, const FSet& map) 
     info.Repeats =
         SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R) : std::nullopt) > 1;
     if (term.D) info.Name = JsonWriter::NameBytes(*term.D);
-    return _terms.Add(ordinal, std::move(info));
+    TermInfo& added = _terms.Add(ordinal, std::move(info));
+    if (added.Name) added.Block = NameBlock(*added.Name);
+    return added;
 }
 
 JWriter::SegmentInfo& JWriter::GetSegmentInfo(int32_t ordinal, const FSet& map) {
@@ -78,7 +80,17 @@ JWriter::SegmentInfo& JWriter::GetSegmentInfo(int32_t ordinal, const FSet& map) 
     const Segment& definition = map.GetSegment(term.Source->Id);
     if (definition.Tag) info.Segment.Tag = *definition.Tag;
     if (definition.S) info.Segment.Children = *definition.S;
-    info.Segment.Resolved.assign(info.Segment.Children.size(), nullptr);
+    info.Segment.Resolved.resize(info.Segment.Children.size());
+    const std::string_view tag = info.Segment.Tag;
+    if (tag == "ISA" || tag == "GS" || tag == "GE" || tag == "IEA") {
+        info.Kind = Role::Envelope;
+    } else if (tag == "TA1" && !term.Name && term.Source->PId <= 0) {
+        info.Kind = Role::Acknowledgment;
+    } else if (tag == "ST") {
+        info.Kind = Role::Start;
+    } else if (tag == "SE") {
+        info.Kind = Role::End;
+    }
     return _segments.Add(ordinal, std::move(info));
 }
 
@@ -89,14 +101,22 @@ JWriter::ContainerInfo& JWriter::GetCompositeInfo(const TermInfo& term, const FS
     info.Self = &term;
     if (definition.Tag) info.Tag = *definition.Tag;
     if (definition.S) info.Children = *definition.S;
-    info.Resolved.assign(info.Children.size(), nullptr);
+    info.Resolved.resize(info.Children.size());
     return _composites.Add(term.Ordinal, std::move(info));
 }
 
-const JWriter::TermInfo* JWriter::ContainerInfo::Child(size_t index, JWriter& writer,
-                                                       const FSet& map) {
-    if (Resolved[index] == nullptr) Resolved[index] = &writer.GetTermInfo(Children[index], map);
-    return Resolved[index];
+const JWriter::ChildSlot& JWriter::ContainerInfo::Child(size_t index, JWriter& writer,
+                                                        const FSet& map) {
+    ChildSlot& slot = Resolved[index];
+    if (slot.Term == nullptr) {
+        const TermInfo& term = writer.GetTermInfo(Children[index], map);
+        slot.Kind = term.Kind;
+        slot.Repeats = term.Repeats;
+        slot.Named = term.Name.has_value();
+        slot.Name = term.Block;
+        slot.Term = &term;
+    }
+    return slot;
 }
 
 bool JWriter::IsTrigger(SegmentInfo& info, const FSet& map) {
@@ -116,12 +136,12 @@ void JWriter::WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
     const TermInfo* parent = info.Parent;
     _units.BeginSegment(info.Segment.Self->Level, tag, parentLoopId,
                         parent != nullptr && parent->Kind == 6 ? parent->Ordinal : 0);
-    if (tag == "ISA" || tag == "GS" || tag == "GE" || tag == "IEA") {
+    if (info.Kind == Role::Envelope) {
         EnvelopeSegment(tag, text, info, map);
-    } else if (tag == "TA1" && !info.Segment.Self->Name && info.Segment.Self->Source->PId <= 0) {
+    } else if (info.Kind == Role::Acknowledgment) {
         InterchangeAcknowledgment(text, info, map);
     } else {
-        if (tag == "ST") {
+        if (info.Kind == Role::Start) {
             ResetMessage();
             if (messageId) {
                 const Message& message = map.GetMessage(std::string(*messageId));
@@ -233,7 +253,7 @@ void JWriter::GeneralPath(std::string_view text, SegmentInfo& info, const FSet& 
         DropRepeats = false;
     }
     if (AddTerm(term)) AddSegmentElements(text, info.Segment, map);
-    if (info.Segment.Tag == "SE") {
+    if (info.Kind == Role::End) {
         Close(term, _lastLevel);
         EndTransaction();
     }
@@ -356,7 +376,7 @@ void JWriter::PopFrame() {
 
 void JWriter::WriteName(const TermInfo& term) {
     if (!term.Name) throw ArgumentNullException("propertyName");
-    _writer.WriteRawName(*term.Name);
+    _writer.WriteRawName(term.Block);
 }
 
 // The open containers are kept as a stack rather than by level alone, so that a map whose
@@ -451,24 +471,24 @@ void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, 
     for (size_t i = 0; i < segment.Children.size() && s != end; ++i) {
         s += separator;
         if (s == end || _elementStop.At(s, end)) continue;
-        const TermInfo& element = *segment.Child(i, *this, map);
+        const ChildSlot& element = segment.Child(i, *this, map);
         if (element.Kind == 2 && !element.Repeats) {
             // The common case, cut and escaped in one pass.
-            if (!element.Name) throw ArgumentNullException("propertyName");
-            _writer.WriteMemberUntil(*element.Name, s, end, _elementStop);
+            if (!element.Named) throw ArgumentNullException("propertyName");
+            _writer.WriteMemberUntil(element.Name, s, end, _elementStop);
             continue;
         }
         if (element.Kind == 4 && !element.Repeats) {
-            AddCompositeAt(s, end, element, map);
+            AddCompositeAt(s, end, *element.Term, map);
             continue;
         }
         const char* const stop = _elementStop.Find(s, end);
         const std::string_view piece(s, static_cast<size_t>(stop - s));
         s = stop;
         if (element.Kind == 2) {
-            AddElement(piece, element);
+            AddElement(piece, *element.Term);
         } else if (element.Kind == 4) {
-            AddComposite(piece, element, map);
+            AddComposite(piece, *element.Term, map);
         } else {
             UnexpectedKind(element.Kind, "segment", segment.Tag);
         }
@@ -527,15 +547,15 @@ void JWriter::AddCompositeAt(const char*& s, const char* end, const TermInfo& co
             break;
         }
         if (s != end && !stop.AtAny(s, end)) {
-            const TermInfo& component = *info.Child(i, *this, map);
+            const ChildSlot& component = info.Child(i, *this, map);
             if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
             if (component.Repeats) {
                 const char* const cut = stop.FindAny(s, end);
-                AddElement(std::string_view(s, static_cast<size_t>(cut - s)), component);
+                AddElement(std::string_view(s, static_cast<size_t>(cut - s)), *component.Term);
                 s = cut;
             } else {
-                if (!component.Name) throw ArgumentNullException("propertyName");
-                _writer.WriteMemberUntil(*component.Name, s, end, stop);
+                if (!component.Named) throw ArgumentNullException("propertyName");
+                _writer.WriteMemberUntil(component.Name, s, end, stop);
             }
         }
         if (s == end || stop.At(s, end)) break;
@@ -552,7 +572,7 @@ void JWriter::AddCompositeElements(std::string_view text, const TermInfo& compos
     std::string_view part;
     for (size_t i = 0; i < info.Children.size() && parts.Next(part); ++i) {
         if (part.empty()) continue;
-        const TermInfo& component = *info.Child(i, *this, map);
+        const TermInfo& component = *info.Child(i, *this, map).Term;
         if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
         AddElement(part, component);
     }

@@ -67,6 +67,16 @@ class JWriter {
         bool Repeats = false;
         // "name": with the name escaped; none when the term has no JSON name.
         std::optional<std::string> Name;
+        NameBlock Block;
+    };
+    // What writing a child of a segment or composite needs, held in the container's own
+    // contiguous list once the child is resolved.
+    struct ChildSlot {
+        const TermInfo* Term = nullptr;
+        int32_t Kind = 0;
+        bool Repeats = false;
+        bool Named = false;
+        NameBlock Name;
     };
     // A segment or composite term with its definition and its children, the children resolved
     // when first present in the data so that a missing one fails only when it is used.
@@ -74,11 +84,14 @@ class JWriter {
         const TermInfo* Self = nullptr;
         std::string_view Tag;
         std::vector<int32_t> Children;
-        std::vector<const TermInfo*> Resolved;
-        const TermInfo* Child(size_t index, JWriter& writer, const FSet& map);
+        std::vector<ChildSlot> Resolved;
+        const ChildSlot& Child(size_t index, JWriter& writer, const FSet& map);
     };
+    // What a segment does to the layout, told by its tag once.
+    enum class Role { Envelope, Acknowledgment, Start, End, Body };
     struct SegmentInfo {
         ContainerInfo Segment;
+        Role Kind = Role::Body;
         const TermInfo* Parent = nullptr;
         const TermInfo* GrandParent = nullptr;
         std::optional<bool> Trigger;

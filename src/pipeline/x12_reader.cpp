@@ -160,6 +160,11 @@ x12::Separators X12Reader::ReadSeparators() {
 }
 
 void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& options) {
+    const x12::Separators& separators = Separators();
+    if (separators.Segment && separators.ComponentDataElement && separators.DataElement != 0 &&
+        separators.DataElement < 0x80) {
+        _tagEnd = static_cast<char>(separators.DataElement);
+    }
     _mode = mode;
     if (options) _model = options->Model;
     if (HasFlag(mode, OperationMode::Json)) {
@@ -205,7 +210,7 @@ bool X12Reader::Read() {
 
 void X12Reader::ReadOne(int32_t position, std::string_view text) {
     const x12::Separators& separators = Separators();
-    const std::string_view tag = SegmentHelper::GetTag(text, &separators, position);
+    const std::string_view tag = TagOf(text, position);
     const bool isSt = EqualsIgnoringAsciiCase(tag, "ST");
     std::optional<std::string> messageId;
     if (isSt) {
@@ -229,6 +234,16 @@ void X12Reader::ReadOne(int32_t position, std::string_view text) {
     if (_validator && _validator->Options.SnipLevel > 1) {
         _validator->Aborted = _validator->ValidateSegments(text, match.Ordinal, map, messageId);
     }
+}
+
+std::string_view X12Reader::TagOf(std::string_view text, int32_t position) const {
+    if (_tagEnd != 0) {
+        size_t at = 0;
+        while (at < text.size() && text[at] != _tagEnd) ++at;
+        if (at > 0 && at < text.size()) return text.substr(0, at);
+    }
+    // No tag before a separator: the helper tells which failure it is.
+    return SegmentHelper::GetTag(text, &Separators(), position);
 }
 
 void X12Reader::Flush() {

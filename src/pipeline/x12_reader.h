@@ -45,6 +45,7 @@ class X12Reader : public BaseReader {
   private:
     void Init(OperationMode mode, const std::optional<ReadOptions>& options);
     void ReadOne(int32_t position, std::string_view text);
+    std::string_view TagOf(std::string_view text, int32_t position) const;
 
     std::unique_ptr<ParseSet> _payload;
     std::unique_ptr<JWriter> _jsonWriter;
@@ -52,6 +53,9 @@ class X12Reader : public BaseReader {
     OperationMode _mode = OperationMode::Default;
     std::optional<std::string> _model;
     std::optional<std::string> _lastGs;
+    // The element separator when it is one byte and the separators are complete: tags are then
+    // cut by a plain scan.
+    char _tagEnd = 0;
     int32_t _segmentCounter = 0;
     bool _flushed = false;
 };
