@@ -69,6 +69,7 @@ const JWriter::TermInfo& JWriter::GetTermInfo(int32_t ordinal, const FSet& map) 
 JWriter::SegmentInfo& JWriter::GetSegmentInfo(int32_t ordinal, const FSet& map) {
     if (SegmentInfo* known = _segments.Find(ordinal)) return *known;
     SegmentInfo info;
+    info.ParentLoopId = map.GetParentLoopId(ordinal);
     const TermInfo& term = GetTermInfo(ordinal, map);
     info.Segment.Self = &term;
     if (term.Source->PId > 0) {
@@ -127,14 +128,13 @@ bool JWriter::IsTrigger(SegmentInfo& info, const FSet& map) {
 // Segments ------------------------------------------------------------------------------------
 
 void JWriter::WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
-                       std::optional<std::string_view> parentLoopId,
                        std::optional<std::string_view> messageId) {
     text = TrimLineBreaks(text);
     if (text.empty()) return;
     SegmentInfo& info = GetSegmentInfo(ordinal, map);
     const std::string_view tag = info.Segment.Tag;
     const TermInfo* parent = info.Parent;
-    _units.BeginSegment(info.Segment.Self->Level, tag, parentLoopId,
+    _units.BeginSegment(info.Segment.Self->Level, tag, info.ParentLoopId,
                         parent != nullptr && parent->Kind == 6 ? parent->Ordinal : 0);
     if (info.Kind == Role::Envelope) {
         EnvelopeSegment(tag, text, info, map);
@@ -358,6 +358,7 @@ JWriter::SeenMembers* JWriter::FindSeen(int32_t level) {
 }
 
 void JWriter::ForgetSeen(int32_t fromLevel, int32_t downToAbove) {
+    if (_seen.empty()) return;
     std::erase_if(_seen, [&](const SeenMembers& seen) {
         return seen.Level <= fromLevel && seen.Level > downToAbove;
     });

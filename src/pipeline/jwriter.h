@@ -31,7 +31,6 @@ class JWriter {
     void StartDocument();
     // One matched segment; the message identifier comes only with ST.
     void WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
-                  std::optional<std::string_view> parentLoopId,
                   std::optional<std::string_view> messageId);
     // Closes everything still open and the document.
     void End();
@@ -92,6 +91,8 @@ class JWriter {
     struct SegmentInfo {
         ContainerInfo Segment;
         Role Kind = Role::Body;
+        // FSet::GetParentLoopId of the segment's ordinal.
+        std::optional<std::string_view> ParentLoopId;
         const TermInfo* Parent = nullptr;
         const TermInfo* GrandParent = nullptr;
         std::optional<bool> Trigger;

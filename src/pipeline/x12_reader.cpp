@@ -229,8 +229,7 @@ void X12Reader::ReadOne(int32_t position, std::string_view text) {
     if (EqualsIgnoringAsciiCase(tag, "SE")) _payload->DropExpected();
     if (EqualsIgnoringAsciiCase(tag, "GS")) _lastGs.emplace(text);
     const FSet& map = *_payload->Format;
-    const std::optional<std::string_view> parentLoopId = _payload->ParentLoopId(match.Ordinal);
-    if (_jsonWriter) _jsonWriter->WriteX12(text, match.Ordinal, map, parentLoopId, messageId);
+    if (_jsonWriter) _jsonWriter->WriteX12(text, match.Ordinal, map, messageId);
     if (_validator && _validator->Options.SnipLevel > 1) {
         _validator->Aborted = _validator->ValidateSegments(text, match.Ordinal, map, messageId);
     }
