@@ -81,3 +81,41 @@ TEST(WriterKeys, SeparatorsInValuesInsideTheInput) {
         EXPECT_EQ(Written(Padded(members)), expected) << members;
     }
 }
+
+// Segments in parse's form take the writer's inline paths, other shapes its full reading; a
+// two-byte element separator sends everything through the full reading, which must give the
+// same text once its separator is swapped back. The text after CD's terminator shows that the
+// inline paths end with their segment.
+TEST(WriterKeys, InlineAndFullReadingAgree) {
+    const std::string shapes[] = {
+        R"("E_1":"a","E_2":"b","E_5":"c")",
+        R"("E_3":"a","E_1":"b")",
+        R"("E_1":{"C_1":"a","C_2":"b"},"E_2":"c")",
+        R"("E_1":{"C_3":"a","C_5":"b"},"E_3":{"C_1":"c"})",
+        R"("E_1":{},"E_2":{"C_2":"a"})",
+        R"("E_1":{"C_1":{"X_1":"a","X_3":"b"},"C_2":"c","C_4":"d"},"E_2":"e")",
+        R"("E_1":{"C_1":["a","b"],"C_2":"c"},"E_2":"d")",
+        R"("E_1":{"C_1":[{"X_2":"a"}],"C_3":"b"},"E_2":"c")",
+        R"("E_1":[{"C_1":"a","C_2":"b"},{"C_2":"c"}],"E_2":{"C_1":"d"})",
+        R"("E_1":["a",["b","c"],{"C_1":"d"}],"E_2":"e")",
+        R"("E_1":5,"E_2":null,"E_3":{"C_1":true,"C_2":"a"})",
+        R"("E_ 2":"a","E\u005f3":"b","E_4":{"C\u005f2":"c","C_+3":"d"})",
+        R"("LongerElementNameOfThirtySix_1":{"LongerComponentNameOfThirty_2":"a"})",
+    };
+    Separators wide = Standard;
+    wide.DataElement = U'\u00A7';
+    auto build = [](const std::string& json, const Separators& separators) {
+        std::string text = X12Writer(json, separators).WriteToEnd("");
+        for (size_t at; (at = text.find("\xC2\xA7")) != std::string::npos;)
+            text.replace(at, 2, "*");
+        return text;
+    };
+    for (const std::string& members : shapes) {
+        const std::string json = R"({"AB":{)" + members +
+                                 R"(},"CD":[{"E_1":"f"},["g",{"C_1":"h"}]],"ZZ":{"E_1":")" +
+                                 std::string(40, 'z') + R"("}})";
+        const std::string text = build(json, Standard);
+        EXPECT_EQ(build(json, wide), text) << members;
+        EXPECT_NE(text.find("~CD*f~^g:h" + PaddingSegment), std::string::npos) << text;
+    }
+}

@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <bit>
 #include <boost/json/basic_parser_impl.hpp>
 #include <cstring>
 #if defined(__SSE2__)
@@ -73,14 +74,16 @@ struct BaseWriter::Handler : JsonEventHandler {
         return true;
     }
     bool on_string_part(sv_t s, std::size_t, ec_t&) {
-        if (w->_value == ValueKind::None) w->OnStringBegin();
         w->OnStringPart({s.data(), s.size()});
         return true;
     }
     bool on_string(sv_t s, std::size_t, ec_t&) {
-        if (w->_value == ValueKind::None) w->OnStringBegin();
-        w->OnStringPart({s.data(), s.size()});
-        w->OnStringEnd();
+        if (w->_value == ValueKind::None) {
+            w->OnString({s.data(), s.size()});
+        } else {
+            w->OnStringPart({s.data(), s.size()});
+            w->OnStringEnd();
+        }
         return true;
     }
 };
@@ -119,9 +122,14 @@ BaseWriter::BaseWriter(std::string_view ediStream, std::optional<Separators> sep
     : _json(ediStream) {
     if (ediStream.data() == nullptr) throw ArgumentNullException("ediStream");
     ReadStreamWithBomCheck();
+    if (_json.size() >= CopyBlock) {
+        _blockBase = reinterpret_cast<uintptr_t>(_json.data());
+        _blockLimit = _json.size() - CopyBlock;
+    }
     boost::json::parse_options options;
     options.max_depth = 64;
     _reader = std::make_unique<Reader>(options, this);
+    UseText(&_segment);
     if (separators) UseSeparators(*separators);
 }
 
@@ -160,6 +168,9 @@ void BaseWriter::UseSeparators(const Separators& separators) {
                                   &_repetitionSeparator};
     if (_elementSeparator.size() != 1 || _terminator.size() != 1 || _wideSeparators) return;
     _vectorSearch = true;
+    _elementByte = _elementSeparator[0];
+    _inlineComponents = _componentSeparator.size() == 1;
+    if (_inlineComponents) _componentByte = _componentSeparator[0];
     for (size_t i = 0; i < 4; ++i) {
         const std::string& separator = order[i]->empty() ? _elementSeparator : *order[i];
         std::memset(_separatorBlocks.data() + i * CopyBlock, separator[0], CopyBlock);
@@ -178,9 +189,15 @@ void BaseWriter::ReadStreamWithBomCheck() {
     }
 }
 
+void BaseWriter::UseText(std::string* text) {
+    _text = text;
+    _out = text->data();
+    _capacity = std::min(text->size(), MaxTextLength + CopyBlock);
+}
+
 bool BaseWriter::Write() {
     if (!_separators.Segment) throw ArgumentNullException("Separators.Segment");
-    _text = &_segment;
+    UseText(&_segment);
     _length = 0;
     _toEnd = false;
     _segmentStart = 0;
@@ -195,12 +212,12 @@ std::string BaseWriter::WriteToEnd(std::string_view suffix) {
     struct Restore {
         BaseWriter* w;
         ~Restore() {
-            w->_text = &w->_segment;
+            w->UseText(&w->_segment);
             w->_length = 0;
             w->_toEnd = false;
         }
     } restore{this};
-    _text = &text;
+    UseText(&text);
     _length = 0;
     _toEnd = true;
     _suffix = suffix;
@@ -270,6 +287,8 @@ void BaseWriter::OnObjectBegin() {
             _separatorWritten = true;
         }
         _compositeDepth = depth;
+        // A composite right under an element key of the open segment.
+        _componentDepth = depth == _fastDepth && _inlineComponents ? depth + 1 : -1;
     }
 }
 
@@ -280,6 +299,7 @@ void BaseWriter::OnObjectEnd() {
         CompleteSegment();
     } else if (depth == _compositeDepth) {
         _positions[depth + 1] = 0;
+        _componentDepth = -1;
     }
 }
 
@@ -293,9 +313,44 @@ void BaseWriter::OnArrayEnd() {
     if (_segmentDepth > 0 && depth > _segmentDepth) --_innerArrays;
 }
 
+// Keys in parse's form inside the open segment: while the segment's object is open, the keys at
+// its element depth are its members, so no composite is open there; the keys at the component
+// depth are members of a composite that is such a member, so no repetition is open there.
 inline void BaseWriter::OnKey(std::string_view key) {
     const int32_t depth = _depth;
-    _lastKey = Keep(key, _lastKeyCopy);
+    if (depth == _fastDepth || depth == _componentDepth) {
+        // A position read in place also tells that the key lies in the JSON.
+        const int32_t position = PlainPosition(key);
+        if (position >= 0) {
+            _lastKey = key;
+            if (depth == _fastDepth) {
+                AppendByte(_elementByte);
+                _separatorWritten = true;
+                _compositeDepth = 0;
+            }
+            // Component positions are cleared when their composite ends.
+            const int32_t previous = _positions[depth];
+            _positions[depth] = position;
+            if (position != previous + 1) AppendGap(position, previous);
+            return;
+        }
+    }
+    _lastKey = key;
+    if (reinterpret_cast<uintptr_t>(key.data()) - reinterpret_cast<uintptr_t>(_json.data()) >=
+        _json.size()) {
+        KeepLastKey();
+    }
+    OnAnyKey(key);
+}
+
+void BaseWriter::KeepLastKey() {
+    // Text unescaped or joined by the parser does not outlive the event.
+    _lastKeyCopy.assign(_lastKey);
+    _lastKey = _lastKeyCopy;
+}
+
+void BaseWriter::OnAnyKey(std::string_view key) {
+    const int32_t depth = _depth;
     if (_segmentDepth == 0 || depth <= _segmentDepth) {
         OnOuterKey(key);
         return;
@@ -305,7 +360,8 @@ inline void BaseWriter::OnKey(std::string_view key) {
         _separatorWritten = true;
     }
     if (depth <= _compositeDepth) _compositeDepth = 0;
-    const int32_t position = ElementPosition(key);
+    int32_t position = PlainPosition(key);
+    if (position < 0) position = WriterHelpers::GetElementPosition(key);
     const int32_t previous = _positions[depth];
     _positions[depth] = position;
     if (depth > _positionsDepth) _positionsDepth = depth;
@@ -319,55 +375,51 @@ void BaseWriter::OnJoinedKey(std::string_view last) {
 }
 
 void BaseWriter::OnOuterKey(std::string_view key) {
-    std::string_view tag = WriterHelpers::GetSegmentTag(key);
+    // Segment keys are mostly tags of up to three bytes, which need no search.
+    std::string_view tag = key;
+    if (key.size() > 3 || (key.size() >= 2 && key[1] == '_') ||
+        (key.size() == 3 && key[2] == '_')) {
+        tag = WriterHelpers::GetSegmentTag(key);
+    }
     _hasTag = !tag.empty() && (tag.size() <= 3 || (tag.size() <= 9 && Utf16Length(tag) <= 3));
     if (_hasTag) _pendingTag = Keep(tag, _pendingTagCopy);
     _segmentDepth = 0;
     _compositeDepth = 0;
+    _fastDepth = -1;
+    _componentDepth = -1;
 }
 
-// Keys as parse writes them, "Name_12", are read here in one or two vector steps; anything else
-// takes the full reading.
-inline int32_t BaseWriter::ElementPosition(std::string_view key) const {
-#if defined(__SSE2__)
+inline int32_t BaseWriter::PlainPosition(std::string_view key) const {
     const char* p = key.data();
     const size_t size = key.size();
-    // One or two digits, as every position of an X12 segment has.
-    size_t at = size;
-    int32_t position = -1;
-    if (size >= 3) {
-        const auto last = static_cast<unsigned>(p[size - 1] - '0');
-        const auto before = static_cast<unsigned>(p[size - 2] - '0');
-        if (last <= 9 && before > 9) {
-            position = static_cast<int32_t>(last);
-            at = size - 1;
-        } else if (last <= 9 && before <= 9 && size >= 4) {
-            position = static_cast<int32_t>(before * 10 + last);
-            at = size - 2;
+    if (size < 3) return -1;
+    const auto last = static_cast<unsigned>(p[size - 1] - '0');
+    const auto before = static_cast<unsigned>(p[size - 2] - '0');
+    if (last > 9) return -1;
+    int32_t position = static_cast<int32_t>(last);
+    size_t name = size - 2;
+    if (before <= 9) {
+        position += static_cast<int32_t>(before * 10);
+        name = size - 3;
+    }
+    if (name == 0 || p[name] != '_') return -1;
+#if defined(__SSE2__)
+    // The digits must follow the key's first '_'; the blocks that find it run on past the key
+    // into the JSON after it. A key that the parser unescaped or joined lies apart from the
+    // JSON, so that its '_' lies in the JSON only when the key does.
+    if (!BlockInJson(p + name)) return -1;
+    const __m128i underscore = _mm_set1_epi8('_');
+    for (size_t from = 0;; from += CopyBlock) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        const auto found =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, underscore)));
+        if (found != 0) {
+            return from + static_cast<size_t>(std::countr_zero(found)) == name ? position : -1;
         }
     }
-    // The digits must follow the key's first '_', which is not its first byte.
-    if (position >= 0 && at >= 2 && p[at - 1] == '_') {
-        const size_t name = at - 1;
-        const __m128i underscore = _mm_set1_epi8('_');
-        auto found = [&](size_t from) {
-            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, underscore)));
-        };
-        if (name < 16) {
-            // The block runs past the name into the key's digits and the JSON after it.
-            if ((size >= 16 || InJson(p, 16)) && (found(0) & ((1u << name) - 1)) == 0) {
-                return position;
-            }
-        } else {
-            // Blocks within the name, the last one overlapping the one before it.
-            unsigned any = found(name - 16);
-            for (size_t from = 0; from + 16 < name; from += 16) any |= found(from);
-            if (any == 0) return position;
-        }
-    }
+#else
+    return -1;
 #endif
-    return WriterHelpers::GetElementPosition(key);
 }
 
 void BaseWriter::AppendGap(int32_t position, int32_t previous) {
@@ -390,6 +442,30 @@ std::string_view BaseWriter::Keep(std::string_view text, std::string& copy) cons
     if (InJson(text.data(), text.size())) return text;
     copy.assign(text);
     return copy;
+}
+
+// A value of an element or component of the open segment, where, as with their keys, no
+// repetition is open: an element value follows its element separator, a component value its
+// component separator, save the first of its composite, which follows the element separator.
+inline void BaseWriter::OnString(std::string_view value) {
+    const int32_t depth = _depth;
+    if (depth == _fastDepth) {
+        if (AppendValue(value, AnyValue)) ThrowSeparatorInValue();
+        _separatorWritten = false;
+        return;
+    }
+    if (depth == _componentDepth) {
+        if (!_separatorWritten) AppendByte(_componentByte);
+        if (AppendValue(value, AnyValue | ComponentValue)) ThrowSeparatorInValue();
+        _separatorWritten = false;
+        return;
+    }
+    OnAnyString(value);
+}
+
+void BaseWriter::OnAnyString(std::string_view value) {
+    OnStringPart(value);
+    OnStringEnd();
 }
 
 inline void BaseWriter::OnStringBegin() {
@@ -422,42 +498,42 @@ void BaseWriter::OnOuterString() {
     _value = ValueKind::Ignored;
 }
 
-inline void BaseWriter::OnStringPart(std::string_view part) {
+void BaseWriter::OnStringPart(std::string_view part) {
+    if (_value == ValueKind::None) OnStringBegin();
     if (_value != ValueKind::Segment) return;
-    const size_t size = part.size();
-    if (_length + size + CopyBlock > _text->size()) Grow(size + CopyBlock);
-    char* out = _text->data() + _length;
+    if (AppendValue(part, _valueForbidden)) ThrowSeparatorInValue();
+}
+
+[[gnu::always_inline]] inline bool BaseWriter::AppendValue(std::string_view text, uint8_t kinds) {
+    const size_t size = text.size();
+    Reserve(size);
+    char* out = _out + _length;
     _length += size;
     // Values are mostly a few bytes: one fixed-size copy where the bytes after the value may be
     // read, the room after the text being kept free for it.
 #if defined(__SSE2__)
-    if (size <= CopyBlock && _vectorSearch && InJson(part.data(), CopyBlock)) {
+    if (size <= CopyBlock && _vectorSearch && BlockInJson(text.data())) {
         // The copy and the separator search share one load.
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(part.data()));
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
         auto equals = [&](int which) {
             return _mm_cmpeq_epi8(block, _mm_load_si128(reinterpret_cast<const __m128i*>(
                                              _separatorBlocks.data() + which * CopyBlock)));
         };
         __m128i hit = _mm_or_si128(equals(0), equals(1));
-        if (_valueForbidden & ComponentValue) hit = _mm_or_si128(hit, equals(2));
-        if (_valueForbidden & RepeatedValue) hit = _mm_or_si128(hit, equals(3));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1u << size) - 1);
-        if (found != 0) ThrowSeparatorInValue();
-        return;
+        if (kinds & ComponentValue) hit = _mm_or_si128(hit, equals(2));
+        if (kinds & RepeatedValue) hit = _mm_or_si128(hit, equals(3));
+        return (static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1u << size) - 1)) != 0;
     }
 #endif
-    std::memcpy(out, part.data(), size);
-    if (SeparatorKinds(part) & _valueForbidden) ThrowSeparatorInValue();
+    std::memcpy(out, text.data(), size);
+    return (SeparatorKinds(text) & kinds) != 0;
 }
 
 inline void BaseWriter::OnStringEnd() {
-    if (_value == ValueKind::Segment) {
-        if (_wideSeparators) {
-            std::string_view value(_text->data() + _valueStart, _length - _valueStart);
-            if (HoldsWideSeparator(value, _valueForbidden)) ThrowSeparatorInValue();
-        }
-        CheckLength();
+    if (_value == ValueKind::Segment && _wideSeparators) {
+        std::string_view value(_out + _valueStart, _length - _valueStart);
+        if (HoldsWideSeparator(value, _valueForbidden)) ThrowSeparatorInValue();
     }
     _value = ValueKind::None;
 }
@@ -468,40 +544,49 @@ void BaseWriter::ThrowSeparatorInValue() const {
 }
 
 void BaseWriter::BeginSegment(int32_t depth) {
-    if ((SeparatorKinds(_pendingTag) & AnyValue) ||
+    if (AppendValue(_pendingTag, AnyValue) ||
         (_wideSeparators && HoldsWideSeparator(_pendingTag, AnyValue))) {
         throw JsonException("Invalid JSON - the segment tag " + std::string(_pendingTag) +
                             " holds a separator, which X12 cannot escape");
     }
     _segmentDepth = depth;
-    Append(_pendingTag);
+    if (_vectorSearch) _fastDepth = depth + 1;
 }
 
 void BaseWriter::CompleteSegment() {
     Append(_terminator);
-    // Positions are only kept at depths inside the segment.
-    for (int32_t depth = _segmentDepth + 1; depth <= _positionsDepth; ++depth)
+    _fastDepth = -1;
+    _componentDepth = -1;
+    // Positions are only kept at depths inside the segment; element keys taken inline leave
+    // _positionsDepth as it was.
+    _positions[_segmentDepth + 1] = 0;
+    for (int32_t depth = _segmentDepth + 2; depth <= _positionsDepth; ++depth)
         _positions[depth] = 0;
     _positionsDepth = 0;
     if (_toEnd) {
-        char* segment = _text->data() + _segmentStart;
-        size_t length = _length - _segmentStart;
-        size_t blank = length - TrimStart({segment, length}).size();
-        if (blank > 0) {
-            std::memmove(segment, segment + blank, length - blank);
-            _length -= blank;
-        }
+        // Segments begin with their tag, so the first byte nearly always settles it.
+        const auto first = static_cast<unsigned char>(_out[_segmentStart]);
+        if (first <= ' ' || first >= 0x80) TrimSegment();
         if (!_suffix.empty()) Append(_suffix);
-        CheckLength();
         _segmentStart = _length;
     } else {
-        CheckLength();
         _segmentReady = true;
     }
 }
 
+void BaseWriter::TrimSegment() {
+    char* segment = _out + _segmentStart;
+    size_t length = _length - _segmentStart;
+    size_t blank = length - TrimStart({segment, length}).size();
+    std::memmove(segment, segment + blank, length - blank);
+    _length -= blank;
+}
+
 void BaseWriter::Grow(size_t size) {
-    _text->resize(std::max(_text->size() * 2, _length + size + 256));
+    if (_length + size > MaxTextLength) ThrowTooLong();
+    const size_t needed = _length + size + CopyBlock;
+    if (needed > _text->size()) _text->resize(std::max(_text->size() * 2, needed + 256));
+    UseText(_text);
 }
 
 void BaseWriter::AppendRepetition() {
@@ -541,10 +626,6 @@ bool BaseWriter::HoldsWideSeparator(std::string_view text, uint8_t kinds) const 
     };
     return holds(_elementSeparator, AnyValue) || holds(_terminator, AnyValue) ||
            holds(_componentSeparator, ComponentValue) || holds(_repetitionSeparator, RepeatedValue);
-}
-
-void BaseWriter::CheckLength() const {
-    if (_length > MaxTextLength) ThrowTooLong();
 }
 
 void BaseWriter::ThrowTooLong() {

@@ -71,10 +71,18 @@ class BaseWriter {
     void OnObjectEnd();
     void OnArrayBegin();
     void OnArrayEnd();
+    // The common keys and values are handled inline; the rest, out of line, by the full rules.
     void OnKey(std::string_view key);
+    [[gnu::noinline]] void OnAnyKey(std::string_view key);
+    [[gnu::noinline]] void OnOuterKey(std::string_view key);
+    // A key the parser gave in parts, the last one given here.
+    [[gnu::noinline]] void OnJoinedKey(std::string_view last);
+    [[gnu::noinline]] void KeepLastKey();
     std::string_view Keep(std::string_view text, std::string& copy) const;
+    void OnString(std::string_view value);
+    [[gnu::noinline]] void OnAnyString(std::string_view value);
     void OnStringBegin();
-    void OnStringPart(std::string_view part);
+    [[gnu::noinline]] void OnStringPart(std::string_view part);
     void OnStringEnd();
     [[gnu::noinline]] void OnOuterString();
     [[gnu::noinline]] void AppendValueSeparator();
@@ -85,27 +93,42 @@ class BaseWriter {
             reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(_json.data());
         return at <= _json.size() && _json.size() - at >= size;
     }
-    // The rarer paths stay out of line, so that the parser's loop keeps its registers.
-    [[gnu::noinline]] void OnOuterKey(std::string_view key);
-    // A key the parser gave in parts, the last one given here.
-    [[gnu::noinline]] void OnJoinedKey(std::string_view last);
-    int32_t ElementPosition(std::string_view key) const;
+    // Whether a block of CopyBlock bytes from data lies within the JSON input, in one compare.
+    bool BlockInJson(const char* data) const {
+        return reinterpret_cast<uintptr_t>(data) - _blockBase <= _blockLimit;
+    }
+    // The position of a key read in place of the form "Name_N" or "Name_NN", as parse writes
+    // them; -1 for any other key, which takes the full reading.
+    int32_t PlainPosition(std::string_view key) const;
     [[gnu::noinline]] void AppendGap(int32_t position, int32_t previous);
-
     void BeginSegment(int32_t depth);
     void CompleteSegment();
+    [[gnu::noinline]] void TrimSegment();
     void AppendRepetition();
     void AppendComponent();
+    [[gnu::always_inline]] void Reserve(size_t size) {
+        if (_length + size + CopyBlock > _capacity) [[unlikely]]
+            Grow(size);
+    }
+    [[gnu::always_inline]] void AppendByte(char c) {
+        Reserve(1);
+        _out[_length++] = c;
+    }
     [[gnu::always_inline]] void Append(std::string_view data) {
-        if (_length + data.size() > _text->size()) Grow(data.size());
+        Reserve(data.size());
         if (data.size() == 1) {
-            (*_text)[_length] = data[0];
+            _out[_length] = data[0];
         } else {
-            std::memcpy(_text->data() + _length, data.data(), data.size());
+            std::memcpy(_out + _length, data.data(), data.size());
         }
         _length += data.size();
     }
+    // Appends the text of a value and answers whether it holds a single-byte separator of the
+    // given kinds.
+    bool AppendValue(std::string_view text, uint8_t kinds);
+    // Makes room for size more bytes and the block after them; text beyond MaxTextLength fails.
     [[gnu::noinline]] void Grow(size_t size);
+    void UseText(std::string* text);
     void AppendRun(const std::string& separator, int64_t count);
     // The kinds of the single-byte separators that the text holds.
     uint8_t SeparatorKinds(std::string_view text) const {
@@ -117,10 +140,50 @@ class BaseWriter {
     // SeparatorKinds for text of at least eight bytes, a word at a time.
     uint8_t WordSeparatorKinds(std::string_view text) const;
     bool HoldsWideSeparator(std::string_view text, uint8_t kinds) const;
-    void CheckLength() const;
     [[noreturn]] static void ThrowTooLong();
 
+    // Short values are copied in blocks of this many bytes.
+    static constexpr size_t CopyBlock = 16;
+
+    // Where segment text goes: the segment of a Write, or the whole text of WriteToEnd. The
+    // string is kept at its full size and _length counts the bytes written, so that appends
+    // stay inline; _capacity is what appends may fill before they must grow it.
+    char* _out = nullptr;
+    size_t _capacity = 0;
+    size_t _length = 0;
+    // The depth of the element keys of the open segment while its keys and values may take the
+    // inline paths (all separators of one byte), -1 otherwise.
+    int32_t _fastDepth = -1;
+    // Likewise the depth of the component keys of a composite element of the open segment.
+    int32_t _componentDepth = -1;
+    int32_t _depth = 0;
+    ValueKind _value = ValueKind::None;
+    bool _separatorWritten = false;
+    bool _hasTag = false;
+    int32_t _segmentDepth = 0;
+    int32_t _compositeDepth = 0;
+    std::string_view _lastKey;
     std::string_view _json;
+    // Blocks from addresses up to _blockLimit past _blockBase lie within the JSON.
+    uintptr_t _blockBase = 0;
+    size_t _blockLimit = 0;
+    char _elementByte = 0;
+    char _componentByte = 0;
+    bool _inlineComponents = false;
+    std::array<int32_t, 72> _positions{};
+    int32_t _positionsDepth = 0;
+    int32_t _innerArrays = 0;
+    // The kinds of separator the value being written must not hold.
+    uint8_t _valueForbidden = 0;
+    size_t _valueStart = 0;
+
+    std::string _segment;
+    std::string* _text = &_segment;
+    size_t _segmentStart = 0;
+    std::string_view _suffix;
+    bool _toEnd = false;
+    bool _segmentReady = false;
+
     size_t _bomLength = 0;
     size_t _consumed = 0;
     std::unique_ptr<Reader> _reader;
@@ -145,36 +208,10 @@ class BaseWriter {
     alignas(16) std::array<uint8_t, 64> _separatorBlocks{};
     bool _vectorSearch = false;
 
-    // Where segment text goes: the segment of a Write, or the whole text of WriteToEnd. The
-    // string is kept at its full size and _length counts the bytes written, so that appends
-    // stay inline.
-    std::string _segment;
-    std::string* _text = &_segment;
-    size_t _length = 0;
-    size_t _segmentStart = 0;
-    std::string_view _suffix;
-    bool _toEnd = false;
-    bool _segmentReady = false;
-
-    int32_t _depth = 0;
     std::string_view _pendingTag;
     std::string _pendingTagCopy;
-    bool _hasTag = false;
-    int32_t _segmentDepth = 0;
-    int32_t _compositeDepth = 0;
-    bool _separatorWritten = false;
-    int32_t _innerArrays = 0;
-    std::string_view _lastKey;
     std::string _lastKeyCopy;
     std::string _keyPart;
-    ValueKind _value = ValueKind::None;
-    size_t _valueStart = 0;
-    // The kinds of separator the value being written must not hold.
-    uint8_t _valueForbidden = 0;
-    // Short values are copied in blocks of this many bytes.
-    static constexpr size_t CopyBlock = 16;
-    std::array<int32_t, 72> _positions{};
-    int32_t _positionsDepth = 0;
 };
 
 }  // namespace x12
