@@ -3,11 +3,13 @@
 // file on every call.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/baseline.h"
 #include "support/baseline_run.h"
 #include "support/split_run.h"
 #include "support/x12_generator.h"
@@ -54,6 +56,29 @@ void BM_ParseMode1_837(benchmark::State& state) {
 
 void BM_Baseline_837(benchmark::State& state) { x12::bench::RunBaseline(state, LargeClaims()); }
 
+// Both in turn within each iteration, so that a shared machine's load weighs on both alike.
+void BM_RatioToBaseline_837(benchmark::State& state) {
+    if (!RegisterFixtureMaps()) return state.SkipWithError("set_map failed");
+    const std::string& input = LargeClaims();
+    std::vector<uint8_t> output;
+    if (x12::bench::ParseInto(input, output) != 0) return state.SkipWithError("parse failed");
+    x12::ByteBuffer baseline;
+    baseline.Reserve(input.size() * 2);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration cut{}, parsed{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        x12::bench::BaselineJson(input, baseline);
+        benchmark::DoNotOptimize(baseline.Data());
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(x12::bench::ParseInto(input, output));
+        cut += middle - start;
+        parsed += Clock::now() - middle;
+    }
+    state.counters["parse_per_baseline"] =
+        std::chrono::duration<double>(cut) / std::chrono::duration<double>(parsed);
+}
+
 void BM_ParseSmall850(benchmark::State& state) {
     if (!RegisterFixtureMaps()) return state.SkipWithError("set_map failed");
     const std::string input = ReadFile(X12B_TEST_DATA "/x12/850_purchase_order.x12");
@@ -68,5 +93,6 @@ void BM_ParseSmall850(benchmark::State& state) {
 
 BENCHMARK(BM_ParseMode1_837)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Baseline_837)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_RatioToBaseline_837)->Unit(benchmark::kMillisecond)->MinTime(10);
 BENCHMARK(BM_ParseSmall850)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
