@@ -24,6 +24,13 @@ constexpr uint8_t AnyValue = 1;        // segment terminator, element separator
 constexpr uint8_t ComponentValue = 2;  // component separator
 constexpr uint8_t RepeatedValue = 4;   // repetition separator
 
+bool AsciiWithoutUnderscore(std::string_view text) {
+    for (char c : text) {
+        if (c == '_' || static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
 bool IsFreeName(std::string_view key) {
     return key == "Model" || key == "SegmentDelimiter" || key == "DataElementDelimiter";
 }
@@ -340,7 +347,11 @@ inline void BaseWriter::OnKey(std::string_view key) {
         _json.size()) {
         KeepLastKey();
     }
-    OnAnyKey(key);
+    if (_segmentDepth == 0 || depth <= _segmentDepth) {
+        OnOuterKey(key);
+    } else {
+        OnAnyKey(key);
+    }
 }
 
 void BaseWriter::KeepLastKey() {
@@ -351,10 +362,6 @@ void BaseWriter::KeepLastKey() {
 
 void BaseWriter::OnAnyKey(std::string_view key) {
     const int32_t depth = _depth;
-    if (_segmentDepth == 0 || depth <= _segmentDepth) {
-        OnOuterKey(key);
-        return;
-    }
     if (depth == _segmentDepth + 1) {
         Append(_elementSeparator);
         _separatorWritten = true;
@@ -375,18 +382,24 @@ void BaseWriter::OnJoinedKey(std::string_view last) {
 }
 
 void BaseWriter::OnOuterKey(std::string_view key) {
-    // Segment keys are mostly tags of up to three bytes, which need no search.
-    std::string_view tag = key;
-    if (key.size() > 3 || (key.size() >= 2 && key[1] == '_') ||
-        (key.size() == 3 && key[2] == '_')) {
-        tag = WriterHelpers::GetSegmentTag(key);
-    }
-    _hasTag = !tag.empty() && (tag.size() <= 3 || (tag.size() <= 9 && Utf16Length(tag) <= 3));
-    if (_hasTag) _pendingTag = Keep(tag, _pendingTagCopy);
     _segmentDepth = 0;
     _compositeDepth = 0;
     _fastDepth = -1;
     _componentDepth = -1;
+    // Keys here are mostly tags of up to three bytes, or names that start with four ASCII bytes
+    // other than '_', whose tag is too long; neither needs a search.
+    std::string_view tag = key;
+    if (key.size() > 3) {
+        if (AsciiWithoutUnderscore(key.substr(0, 4))) {
+            _hasTag = false;
+            return;
+        }
+        tag = WriterHelpers::GetSegmentTag(key);
+    } else if ((key.size() >= 2 && key[1] == '_') || (key.size() == 3 && key[2] == '_')) {
+        tag = WriterHelpers::GetSegmentTag(key);
+    }
+    _hasTag = !tag.empty() && (tag.size() <= 3 || (tag.size() <= 9 && Utf16Length(tag) <= 3));
+    if (_hasTag) _pendingTag = Keep(tag, _pendingTagCopy);
 }
 
 inline int32_t BaseWriter::PlainPosition(std::string_view key) const {
@@ -505,17 +518,16 @@ void BaseWriter::OnStringPart(std::string_view part) {
 }
 
 [[gnu::always_inline]] inline bool BaseWriter::AppendValue(std::string_view text, uint8_t kinds) {
-    const size_t size = text.size();
-    Reserve(size);
-    char* out = _out + _length;
-    _length += size;
     // Values are mostly a few bytes: one fixed-size copy where the bytes after the value may be
     // read, the room after the text being kept free for it.
 #if defined(__SSE2__)
+    const size_t size = text.size();
     if (size <= CopyBlock && _vectorSearch && BlockInJson(text.data())) {
+        Reserve(size);
         // The copy and the separator search share one load.
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(_out + _length), block);
+        _length += size;
         auto equals = [&](int which) {
             return _mm_cmpeq_epi8(block, _mm_load_si128(reinterpret_cast<const __m128i*>(
                                              _separatorBlocks.data() + which * CopyBlock)));
@@ -526,7 +538,13 @@ void BaseWriter::OnStringPart(std::string_view part) {
         return (static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1u << size) - 1)) != 0;
     }
 #endif
-    std::memcpy(out, text.data(), size);
+    return AppendValueCopy(text, kinds);
+}
+
+bool BaseWriter::AppendValueCopy(std::string_view text, uint8_t kinds) {
+    Reserve(text.size());
+    std::memcpy(_out + _length, text.data(), text.size());
+    _length += text.size();
     return (SeparatorKinds(text) & kinds) != 0;
 }
 
@@ -543,36 +561,46 @@ void BaseWriter::ThrowSeparatorInValue() const {
                         " holds a separator, which X12 cannot escape");
 }
 
-void BaseWriter::BeginSegment(int32_t depth) {
+inline void BaseWriter::BeginSegment(int32_t depth) {
     if (AppendValue(_pendingTag, AnyValue) ||
         (_wideSeparators && HoldsWideSeparator(_pendingTag, AnyValue))) {
-        throw JsonException("Invalid JSON - the segment tag " + std::string(_pendingTag) +
-                            " holds a separator, which X12 cannot escape");
+        ThrowSeparatorInTag();
     }
     _segmentDepth = depth;
     if (_vectorSearch) _fastDepth = depth + 1;
 }
 
-void BaseWriter::CompleteSegment() {
+void BaseWriter::ThrowSeparatorInTag() const {
+    throw JsonException("Invalid JSON - the segment tag " + std::string(_pendingTag) +
+                        " holds a separator, which X12 cannot escape");
+}
+
+inline void BaseWriter::CompleteSegment() {
     Append(_terminator);
     _fastDepth = -1;
     _componentDepth = -1;
     // Positions are only kept at depths inside the segment; element keys taken inline leave
     // _positionsDepth as it was.
     _positions[_segmentDepth + 1] = 0;
-    for (int32_t depth = _segmentDepth + 2; depth <= _positionsDepth; ++depth)
-        _positions[depth] = 0;
-    _positionsDepth = 0;
+    if (_positionsDepth > 0) ClearPositions();
     if (_toEnd) {
         // Segments begin with their tag, so the first byte nearly always settles it.
         const auto first = static_cast<unsigned char>(_out[_segmentStart]);
         if (first <= ' ' || first >= 0x80) TrimSegment();
-        if (!_suffix.empty()) Append(_suffix);
+        if (!_suffix.empty()) AppendSuffix();
         _segmentStart = _length;
     } else {
         _segmentReady = true;
     }
 }
+
+void BaseWriter::ClearPositions() {
+    for (int32_t depth = _segmentDepth + 2; depth <= _positionsDepth; ++depth)
+        _positions[depth] = 0;
+    _positionsDepth = 0;
+}
+
+void BaseWriter::AppendSuffix() { Append(_suffix); }
 
 void BaseWriter::TrimSegment() {
     char* segment = _out + _segmentStart;

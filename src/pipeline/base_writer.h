@@ -102,7 +102,10 @@ class BaseWriter {
     int32_t PlainPosition(std::string_view key) const;
     [[gnu::noinline]] void AppendGap(int32_t position, int32_t previous);
     void BeginSegment(int32_t depth);
+    [[noreturn, gnu::noinline]] void ThrowSeparatorInTag() const;
     void CompleteSegment();
+    [[gnu::noinline]] void ClearPositions();
+    [[gnu::noinline]] void AppendSuffix();
     [[gnu::noinline]] void TrimSegment();
     void AppendRepetition();
     void AppendComponent();
@@ -126,6 +129,7 @@ class BaseWriter {
     // Appends the text of a value and answers whether it holds a single-byte separator of the
     // given kinds.
     bool AppendValue(std::string_view text, uint8_t kinds);
+    [[gnu::noinline]] bool AppendValueCopy(std::string_view text, uint8_t kinds);
     // Makes room for size more bytes and the block after them; text beyond MaxTextLength fails.
     [[gnu::noinline]] void Grow(size_t size);
     void UseText(std::string* text);
