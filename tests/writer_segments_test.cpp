@@ -83,6 +83,37 @@ TEST(WriterSegments, ElementsCompositesAndRepetitions) {
     }
 }
 
+TEST(WriterSegments, TagsOfSegmentKeys) {
+    const std::string notExpected = "Invalid JSON - property name E_1 was not expected";
+    const std::pair<std::string, std::string> cases[] = {
+        {"N", "N"},
+        {"NM1", "NM1"},
+        {"AB_", "AB"},
+        {"DTP_ServiceDate", "DTP"},
+        {"A_B_C", "A"},
+        {"_X", "_X"},
+        {"\xC3\xA9_x", "\xC3\xA9"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"\xF0\x9D\x84\x9E"
+         "A",
+         "\xF0\x9D\x84\x9E"
+         "A"},
+        {"ABCD", ""},
+        {"Loop2000A", ""},
+        {"ABCD_1", ""},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", ""},
+    };
+    for (const auto& [key, tag] : cases) {
+        const std::string json = R"({")" + key + R"(":{"E_1":"a"}})";
+        if (tag.empty()) {
+            EXPECT_EQ(FailureOf(json), notExpected) << key;
+        } else {
+            EXPECT_EQ(Build(json), tag + "*a~") << key;
+            EXPECT_EQ(Merge(json), tag + "*a~") << key;
+        }
+    }
+}
+
 TEST(WriterSegments, Failures) {
     Separators noRepetition = Standard();
     noRepetition.RepetitionDataElement.reset();

@@ -24,13 +24,6 @@ constexpr uint8_t AnyValue = 1;        // segment terminator, element separator
 constexpr uint8_t ComponentValue = 2;  // component separator
 constexpr uint8_t RepeatedValue = 4;   // repetition separator
 
-bool AsciiWithoutUnderscore(std::string_view text) {
-    for (char c : text) {
-        if (c == '_' || static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
-}
-
 bool IsFreeName(std::string_view key) {
     return key == "Model" || key == "SegmentDelimiter" || key == "DataElementDelimiter";
 }
@@ -283,7 +276,7 @@ void BaseWriter::CheckTrailingText() const {
     }
 }
 
-void BaseWriter::OnObjectBegin() {
+[[gnu::always_inline]] inline void BaseWriter::OnObjectBegin() {
     int32_t depth = _depth++;
     if (!_hasTag) return;
     if (_segmentDepth == 0 || _segmentDepth == depth) {
@@ -299,7 +292,7 @@ void BaseWriter::OnObjectBegin() {
     }
 }
 
-void BaseWriter::OnObjectEnd() {
+[[gnu::always_inline]] inline void BaseWriter::OnObjectEnd() {
     int32_t depth = --_depth;
     if (_segmentDepth == 0) return;
     if (depth == _segmentDepth) {
@@ -386,16 +379,22 @@ void BaseWriter::OnOuterKey(std::string_view key) {
     _compositeDepth = 0;
     _fastDepth = -1;
     _componentDepth = -1;
-    // Keys here are mostly tags of up to three bytes, or names that start with four ASCII bytes
-    // other than '_', whose tag is too long; neither needs a search.
-    std::string_view tag = key;
-    if (key.size() > 3) {
-        if (AsciiWithoutUnderscore(key.substr(0, 4))) {
-            _hasTag = false;
-            return;
-        }
-        tag = WriterHelpers::GetSegmentTag(key);
-    } else if ((key.size() >= 2 && key[1] == '_') || (key.size() == 3 && key[2] == '_')) {
+    // The first four bytes mostly settle the tag: a '_' after the first byte ends it, and four
+    // ASCII bytes without one make it too long to name a segment.
+    const size_t head = std::min<size_t>(key.size(), 4);
+    size_t underscore = 0;
+    bool ascii = true;
+    while (underscore < head && key[underscore] != '_') {
+        ascii = ascii && static_cast<unsigned char>(key[underscore]) < 0x80;
+        ++underscore;
+    }
+    std::string_view tag;
+    if (underscore > 0 && (underscore < head || head == key.size())) {
+        tag = key.substr(0, underscore);
+    } else if (underscore == 4 && ascii) {
+        _hasTag = false;
+        return;
+    } else {
         tag = WriterHelpers::GetSegmentTag(key);
     }
     _hasTag = !tag.empty() && (tag.size() <= 3 || (tag.size() <= 9 && Utf16Length(tag) <= 3));
