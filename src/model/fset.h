@@ -15,6 +15,8 @@
 
 namespace x12 {
 
+class CodeList;
+
 // What FSet.TryMatch found. On a match the terms expected next are Next followed by Then; both
 // are views into the map's own arrays, so a match allocates nothing.
 struct MatchResult {
@@ -60,6 +62,8 @@ class FSet {
     const Message& GetMessage(const std::string& id) const;
     // The code list text of an element, empty when there is none.
     std::string_view GetCodeSet(int32_t id) const;
+    // The code list of a definition's qualifier element (FC or SC); empty for id 0.
+    CodeList GetCodeList(int32_t id, bool packed) const;
 
     std::optional<std::string_view> GetParentLoopId(int32_t ordinal) const;
     bool IsTrigger(const Term& term) const;

@@ -1,4 +1,3 @@
-#include "model/exceptions.h"
 #include "model/fset.h"
 #include "model/segment_helper.h"
 
@@ -6,51 +5,22 @@ namespace x12 {
 
 namespace {
 
-// The first component of a piece: the text before the component separator, or all of it.
-std::string_view FirstComponent(std::string_view piece, const SeparatorText& component) {
-    size_t end = component.Find(piece);
-    return end == std::string_view::npos ? piece : piece.substr(0, end);
-}
-
 bool HasTag(const Segment& definition, std::string_view tag) {
     return definition.Tag && *definition.Tag == tag;
 }
 
 }  // namespace
 
+CodeList FSet::GetCodeList(int32_t id, bool packed) const {
+    return id != 0 ? CodeList(GetCodeSet(id), packed) : CodeList();
+}
+
 bool FSet::IsMatch(std::string_view segment, const Segment& definition,
                    const Separators* separators, int32_t) const {
     if (definition.FC == 0 && definition.SC == 0) return true;
     if (segment.size() == (definition.Tag ? definition.Tag->size() : 0)) return true;
-    if (!separators || !separators->ComponentDataElement) {
-        throw ArgumentNullException("separators");
-    }
-    SeparatorText element(separators->DataElement);
-    SeparatorText component(*separators->ComponentDataElement);
-
-    // The tag and up to three elements, as views into the text.
-    std::string_view pieces[4];
-    size_t count = 0;
-    size_t start = 0;
-    while (count < 4) {
-        size_t end = element.Find(segment, start);
-        pieces[count++] = segment.substr(start, end == std::string_view::npos ? end : end - start);
-        if (end == std::string_view::npos) break;
-        start = end + element.View().size();
-    }
-    std::string_view first = count > 1 ? FirstComponent(pieces[1], component) : std::string_view();
-    std::string_view second = count > 2 ? FirstComponent(pieces[2], component) : std::string_view();
-    if (count > 3 && HasTag(definition, "HL")) first = FirstComponent(pieces[3], component);
-
-    if (!first.empty() && definition.FC != 0) {
-        std::string_view codes = GetCodeSet(definition.FC);
-        if (!codes.empty() && !SegmentHelper::ContainsCode(codes, first)) return false;
-    }
-    if (!second.empty() && definition.SC != 0) {
-        std::string_view codes = GetCodeSet(definition.SC);
-        if (!codes.empty() && !SegmentHelper::IsCodeMatch(second, codes, {})) return false;
-    }
-    return true;
+    SegmentQualifiers values(segment, separators, HasTag(definition, "HL"));
+    return values.Fit(GetCodeList(definition.FC, false), GetCodeList(definition.SC, false));
 }
 
 bool FSet::IsSegmentMatch(std::string_view segment, std::string_view tag, const Term& segmentTerm,

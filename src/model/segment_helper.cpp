@@ -180,6 +180,94 @@ bool SegmentHelper::IsCodeMatch(std::string_view value, std::string_view codes,
     return !moreCodes.empty() && ContainsCode(moreCodes, value);
 }
 
+CodeList::CodeList(std::string_view codes, bool packed) : _codes(codes) {
+    _packed = packed && IsAscii(codes);
+    if (!_packed) return;
+    // Only a code with a comma on both sides can be found.
+    size_t open = codes.find(',');
+    while (open != std::string_view::npos) {
+        const size_t close = codes.find(',', open + 1);
+        if (close == std::string_view::npos) break;
+        const uint64_t key = Pack(codes.substr(open + 1, close - open - 1));
+        if (key != 0) _keys.push_back(key);
+        open = close;
+    }
+}
+
+uint64_t CodeList::Pack(std::string_view value) {
+    if (value.empty() || value.size() > 7) return 0;
+    uint64_t key = static_cast<uint64_t>(value.size()) << 56;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(value[i]);
+        if (c >= 0x80 || c == ',') return 0;
+        const unsigned char upper = c >= 'a' && c <= 'z' ? c - 32 : c;
+        key |= static_cast<uint64_t>(upper) << (8 * i);
+    }
+    return key;
+}
+
+bool CodeList::Contains(std::string_view value, uint64_t packed) const {
+    if (!_packed || packed == 0) return SegmentHelper::ContainsCode(_codes, value);
+    for (uint64_t code : _keys) {
+        if (code == packed) return true;
+    }
+    return false;
+}
+
+void SegmentQualifiers::CutTo(size_t wanted) {
+    if (_cut >= wanted) return;
+    auto keep = [&](size_t n, std::string_view value) {
+        if (n == 2) {
+            _second = value;
+        } else if (n == 1 || _hierarchy) {
+            _first = value;
+        }
+    };
+    const char32_t element = _separators->DataElement;
+    const char32_t component = *_separators->ComponentDataElement;
+    if (element < 0x80 && component < 0x80) {
+        // Elements are a few bytes long: a plain scan beats a library call per piece.
+        const auto e = static_cast<char>(element);
+        const auto c = static_cast<char>(component);
+        const char* p = _segment.data();
+        const char* const end = p + _segment.size();
+        while (p != end && *p != e) ++p;
+        for (size_t n = 1; n < wanted && p != end; ++n) {
+            const char* const start = ++p;
+            while (p != end && *p != e) ++p;
+            const char* stop = start;
+            while (stop != p && *stop != c) ++stop;
+            keep(n, std::string_view(start, static_cast<size_t>(stop - start)));
+        }
+    } else {
+        const SeparatorText elementText(element);
+        const SeparatorText componentText(component);
+        PieceCursor pieces(_segment, elementText);
+        std::string_view piece;
+        pieces.Next(piece);  // the tag
+        for (size_t n = 1; n < wanted && pieces.Next(piece); ++n) {
+            PieceCursor(piece, componentText).Next(piece);
+            keep(n, piece);
+        }
+    }
+    _firstKey = CodeList::Pack(_first);
+    _secondKey = CodeList::Pack(_second);
+    _cut = wanted;
+}
+
+bool SegmentQualifiers::Fit(const CodeList& first, const CodeList& second) {
+    if (!_separators || !_separators->ComponentDataElement) {
+        throw ArgumentNullException("separators");
+    }
+    if (!first.Empty()) {
+        CutTo(_hierarchy ? 4 : 2);
+        if (!_first.empty() && !first.Contains(_first, _firstKey)) return false;
+    }
+    if (second.Empty()) return true;
+    CutTo(3);
+    return _second.empty() || second.Contains(_second, _secondKey);
+}
+
 MessageContext SegmentHelper::BuildContext(std::string_view st, std::optional<std::string_view> gs,
                                            const Separators* separators, int32_t index,
                                            const std::optional<std::string>& model) {

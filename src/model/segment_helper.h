@@ -59,6 +59,53 @@ class PieceCursor {
     bool _done = false;
 };
 
+// A comma-form code list made ready for many lookups: its short ASCII codes are packed into
+// numbers once. Contains answers exactly as SegmentHelper::ContainsCode; the values that do not
+// pack, and lists that are not ASCII, are searched by ContainsCode itself.
+class CodeList {
+  public:
+    CodeList() = default;
+    // Packed: ready for many lookups; otherwise a plain view for a single one.
+    CodeList(std::string_view codes, bool packed);
+    bool Empty() const { return _codes.empty(); }
+    // packed is Pack(value), worked out once by a caller that checks the value many times.
+    bool Contains(std::string_view value, uint64_t packed) const;
+    // Up to seven ASCII bytes without a comma, upper-cased, with the length in the top byte; 0
+    // when the value does not fit.
+    static uint64_t Pack(std::string_view value);
+
+  private:
+    std::string_view _codes;
+    bool _packed = false;
+    std::vector<uint64_t> _keys;
+};
+
+// The values a segment's qualifier code lists are checked against: the first components of its
+// first and second elements, the first taken from the third element in an HL segment (whose
+// first elements are ids). Cut as far as a check needs, once, and used for any number of
+// definitions.
+class SegmentQualifiers {
+  public:
+    SegmentQualifiers(std::string_view segment, const Separators* separators, bool hierarchy)
+        : _segment(segment), _separators(separators), _hierarchy(hierarchy) {}
+    // Whether each value that is not empty is in its code list (an empty list admits anything).
+    // Raises ArgumentNullException without separators or a component separator.
+    bool Fit(const CodeList& first, const CodeList& second);
+
+  private:
+    // Cuts the tag and the elements up to wanted - 1, unless done already.
+    void CutTo(size_t wanted);
+
+    std::string_view _segment;
+    const Separators* _separators;
+    bool _hierarchy;
+    size_t _cut = 0;
+    std::string_view _first;
+    std::string_view _second;
+    uint64_t _firstKey = 0;
+    uint64_t _secondKey = 0;
+};
+
 // Small operations on segment text and map values shared by reader, writer and validator.
 class SegmentHelper {
   public:

@@ -33,6 +33,12 @@ class OrdinalCache {
         return added;
     }
 
+    // Forgets every value, for when what they were built from has changed.
+    void Clear() {
+        _dense.clear();
+        _sparse.clear();
+    }
+
   private:
     static constexpr int32_t kDenseLimit = 1 << 16;
     static bool IsDense(int32_t ordinal) { return ordinal >= 0 && ordinal < kDenseLimit; }

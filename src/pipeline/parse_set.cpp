@@ -79,7 +79,7 @@ void ParseSet::StartParsing(const MessageContext& context) {
     }
     const Message& message = Format->GetMessage(identifier);
     _expected.clear();
-    if (message.S) _expected.assign(message.S->rbegin(), message.S->rend());
+    if (message.S) PushFront(_expected, *message.S);
 }
 
 void ParseSet::OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset) {
@@ -87,6 +87,25 @@ void ParseSet::OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset) {
 }
 
 void ParseSet::MergeFormat(FSet& loaded, const std::string& identifier) {
+    // A merge can add code lists that prepared matchers looked up in vain: prepare them again.
+    std::vector<int32_t> expected;
+    expected.reserve(_expected.size());
+    for (const Expected& entry : _expected) expected.push_back(entry.Ordinal);
+    _expected.clear();
+    _candidates.Clear();
+    auto restore = [&] {
+        for (int32_t ordinal : expected) _expected.push_back(Resolve(ordinal));
+    };
+    try {
+        Merge(loaded, identifier);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void ParseSet::Merge(FSet& loaded, const std::string& identifier) {
     FSet& running = *Format;
     const int32_t offset =
         running.Messages && !running.Messages->empty() ? running.OrdinalIndex : 0;
@@ -138,79 +157,83 @@ void ParseSet::MergeFormat(FSet& loaded, const std::string& identifier) {
         offset != 0 ? Shifted(running.OrdinalIndex, loaded.OrdinalIndex) : loaded.OrdinalIndex;
 }
 
-bool ParseSet::StartTags::MayStart(uint32_t key) const {
-    if (!Filtered) return true;
-    for (uint32_t candidate : Keys) {
-        if (candidate == key) return true;
-    }
-    return false;
-}
-
-uint32_t ParseSet::TagKey(std::string_view tag) {
-    if (tag.empty() || tag.size() > 3) return 0;
-    uint32_t key = static_cast<uint32_t>(tag.size()) << 24;
-    for (size_t i = 0; i < tag.size(); ++i) {
-        key |= static_cast<uint32_t>(static_cast<unsigned char>(tag[i])) << (16 - 8 * i);
-    }
-    return key;
-}
-
-const ParseSet::StartTags& ParseSet::GetStartTags(int32_t ordinal) {
-    if (const StartTags* known = _startTags.Find(ordinal)) return *known;
-    // The same lookups as FSet::TryMatch. When one fails, or a definition has no short tag,
-    // there is no filter and TryMatch itself decides (and raises its own error).
-    StartTags tags;
-    auto add = [&](const Term& segment) {
+ParseSet::Candidate ParseSet::Prepare(int32_t ordinal) const {
+    // The lookups of FSet::TryMatch, made once.
+    Candidate candidate;
+    auto add = [&](const Term& segment, int32_t matched, std::span<const int32_t> next,
+                   std::span<const int32_t> then) {
         const Segment& definition = Format->GetSegment(segment.Id);
         const uint32_t key = definition.Tag ? TagKey(*definition.Tag) : 0;
         if (key == 0) return false;
-        tags.Keys.push_back(key);
-        tags.Start = &definition;
-        tags.Plain = definition.FC == 0 && definition.SC == 0;
+        candidate.Starts.push_back({key, definition.FC == 0 && definition.SC == 0,
+                                    Format->GetCodeList(definition.FC, true),
+                                    Format->GetCodeList(definition.SC, true), matched, next, then,
+                                    std::nullopt});
         return true;
     };
     auto collect = [&]() {
         const Term& term = Format->GetTerm(ordinal);
         switch (term.Kind()) {
             case TermKind::Segment:
-                tags.Ordinal = ordinal;
-                return add(term);
+                return add(term, ordinal, {}, {});
             case TermKind::Loop: {
                 const Ordinals& children = *Format->GetLoop(term.Id).S;
                 const Term& trigger = Format->GetTerm(children.front());
-                tags.Ordinal = trigger.O;
-                tags.Next = std::span(children).subspan(1);
-                return add(trigger);
+                return add(trigger, trigger.O, std::span(children).subspan(1), {});
             }
-            case TermKind::All:
-                for (int32_t child : *Format->GetLoop(term.Id).S) {
+            case TermKind::All: {
+                const Ordinals& children = *Format->GetLoop(term.Id).S;
+                for (int32_t child : children) {
                     const Term& childTerm = Format->GetTerm(child);
                     if (childTerm.Kind() == TermKind::Segment) {
-                        if (!add(childTerm)) return false;
+                        if (!add(childTerm, childTerm.O, children, {})) return false;
                     } else if (childTerm.Kind() == TermKind::Loop) {
-                        const Term& trigger =
-                            Format->GetTerm(Format->GetLoop(childTerm.Id).S->front());
-                        if (!add(trigger)) return false;
+                        const Ordinals& loopChildren = *Format->GetLoop(childTerm.Id).S;
+                        const Term& trigger = Format->GetTerm(loopChildren.front());
+                        if (!add(trigger, trigger.O, std::span(loopChildren).subspan(1),
+                                 children)) {
+                            return false;
+                        }
                     }
                 }
-                tags.Start = nullptr;
-                tags.Plain = false;
                 return true;
+            }
             default:
                 return true;
         }
     };
     try {
-        tags.Filtered = collect();
+        candidate.Prepared = collect();
     } catch (const X12Exception&) {
-        tags.Filtered = false;
+        candidate.Prepared = false;
     }
-    if (!tags.Filtered) {
-        tags.Keys.clear();
-        tags.Start = nullptr;
-        tags.Plain = false;
+    if (!candidate.Prepared) {
+        candidate.Starts.clear();
+        candidate.Key = kCheckAll;
+    } else if (candidate.Starts.empty()) {
+        candidate.Key = kNever;
+    } else {
+        candidate.Key = candidate.Starts.size() == 1 ? candidate.Starts.front().Key : kCheckAll;
     }
-    return _startTags.Add(ordinal, std::move(tags));
+    return candidate;
+}
+
+ParseSet::Expected ParseSet::Resolve(int32_t ordinal) {
+    Candidate* candidate = _candidates.Find(ordinal);
+    if (candidate == nullptr) candidate = &_candidates.Add(ordinal, Prepare(ordinal));
+    return {candidate->Key, ordinal, candidate};
+}
+
+void ParseSet::PushFront(std::vector<Expected>& into, std::span<const int32_t> ordinals) {
+    for (auto it = ordinals.rbegin(); it != ordinals.rend(); ++it) into.push_back(Resolve(*it));
+}
+
+const std::vector<ParseSet::Expected>& ParseSet::PushedBy(Start& start) {
+    std::vector<Expected> pushed;
+    pushed.reserve(start.Next.size() + start.Then.size());
+    PushFront(pushed, start.Then);
+    PushFront(pushed, start.Next);
+    return start.Pushed.emplace(std::move(pushed));
 }
 
 ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::string_view tag,
@@ -221,29 +244,34 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
         return {true, control};
     }
     const uint32_t key = TagKey(tag);
-    const size_t count = _expected.size();
-    for (size_t tried = 0; tried < count; ++tried) {
-        const int32_t entry = _expected[count - 1 - tried];
-        MatchResult match;
-        const StartTags* start = key != 0 ? &GetStartTags(entry) : nullptr;
-        if (start != nullptr && !start->MayStart(key)) continue;
-        if (start != nullptr && start->Start != nullptr) {
-            // What TryMatch would do for a segment or a loop, without its lookups.
-            if (!start->Plain && !Format->IsMatch(segment, *start->Start, &separators, position)) {
-                continue;
-            }
-            match = {true, start->Ordinal, start->Next, {}};
-        } else {
-            match = Format->TryMatch(segment, tag, entry, &separators, position);
-            if (!match.Matched) continue;
-        }
+    SegmentQualifiers values(segment, &separators, tag == "HL");
+    for (size_t at = _expected.size(); at-- > 0;) {
+        const Expected& entry = _expected[at];
+        if (entry.Key != key && entry.Key != kCheckAll) continue;
         // The entries before the match are passed; the matched one stays to match again, with
         // the terms that may follow it inside the matched item in front of it.
-        _expected.resize(count - tried);
-        _expected.insert(_expected.end(), match.Then.rbegin(), match.Then.rend());
-        _expected.insert(_expected.end(), match.Next.rbegin(), match.Next.rend());
-        AddToMap(position, match.Ordinal);
-        return {true, match.Ordinal};
+        if (!entry.Match->Prepared) {
+            const MatchResult match =
+                Format->TryMatch(segment, tag, entry.Ordinal, &separators, position);
+            if (!match.Matched) continue;
+            _expected.resize(at + 1);
+            PushFront(_expected, match.Then);
+            PushFront(_expected, match.Next);
+            AddToMap(position, match.Ordinal);
+            return {true, match.Ordinal};
+        }
+        for (Start& start : entry.Match->Starts) {
+            if (start.Key != key) continue;
+            // FSet::IsMatch for a definition whose tag is the segment's.
+            if (!start.Plain && segment.size() != tag.size()) {
+                if (!values.Fit(start.First, start.Second)) continue;
+            }
+            const std::vector<Expected>& pushed = start.Pushed ? *start.Pushed : PushedBy(start);
+            _expected.resize(at + 1);
+            _expected.insert(_expected.end(), pushed.begin(), pushed.end());
+            AddToMap(position, start.Ordinal);
+            return {true, start.Ordinal};
+        }
     }
     if (Format->TryGetFromControls(tag, control)) {
         AddToMap(position, control);
@@ -278,11 +306,6 @@ void ParseSet::AddError(int32_t position, std::string message, int32_t code) {
 std::optional<std::string_view> ParseSet::ParentLoopId(int32_t ordinal) {
     if (const auto* known = _parentLoopIds.Find(ordinal)) return *known;
     return _parentLoopIds.Add(ordinal, Format->GetParentLoopId(ordinal));
-}
-
-void ParseSet::AddToMap(int32_t position, int32_t ordinal) {
-    if (Data.empty()) Data.reserve(512);
-    Data.emplace_back(position, ordinal);
 }
 
 }  // namespace x12

@@ -11,6 +11,7 @@
 
 #include "model/error_set.h"
 #include "model/model_client.h"
+#include "model/segment_helper.h"
 #include "pipeline/ordinal_cache.h"
 #include "pipeline/separators.h"
 
@@ -42,7 +43,12 @@ class ParseSet {
     // Both record Index = position + 1; the first takes the table message of the code.
     void AddError(int32_t position, int32_t code);
     void AddError(int32_t position, std::string message, int32_t code);
-    void AddToMap(int32_t position, int32_t ordinal);
+    void AddToMap(int32_t position, int32_t ordinal) {
+        if (Data.empty()) Data.reserve(512);
+        Data.emplace_back(position, ordinal);
+    }
+    // Room for the matched segments of a whole input, so that Data is not regrown on the way.
+    void ReserveData(size_t count) { Data.reserve(count); }
     // Merges a map read for one transaction set into the running map; every map after the first
     // has its term ordinals shifted past those already held.
     void MergeFormat(FSet& loaded, const std::string& identifier);
@@ -62,31 +68,69 @@ class ParseSet {
     std::vector<ErrorSet> Errors;
 
   private:
-    // The tags of the segments that can start an expected term, packed into numbers: a cheap
-    // test before TryMatch. Unfiltered when a lookup fails or a tag is long; TryMatch decides.
-    struct StartTags {
-        bool Filtered = false;
-        std::vector<uint32_t> Keys;
-        // A segment, or a loop, with its start segment's definition: the match is decided
-        // here with FSet::IsMatch, and without it when that segment has no qualifier lists.
-        const Segment* Start = nullptr;
-        bool Plain = false;
+    struct Candidate;
+    // An entry of the expected list with what the scan needs at hand: the packed tag of the
+    // term's one start segment, so that a segment with another tag is passed over with one
+    // compare (kCheckAll when there are several starts or TryMatch decides, kNever when nothing
+    // can start the term), and its prepared matcher. Trivial, so that runs of entries are copied
+    // as bytes.
+    struct Expected {
+        uint32_t Key;
+        int32_t Ordinal;
+        Candidate* Match;
+    };
+    // One way an expected term starts: a start segment's tag and code lists, the ordinal a match
+    // answers, and the terms it puts in front of the list, resolved on its first match.
+    struct Start {
+        uint32_t Key = 0;
+        bool Plain = false;  // no qualifier lists: the tag decides
+        CodeList First;
+        CodeList Second;
         int32_t Ordinal = 0;
         std::span<const int32_t> Next;
-        bool MayStart(uint32_t key) const;
+        std::span<const int32_t> Then;
+        std::optional<std::vector<Expected>> Pushed;
     };
+    // An expected term's starts in the order FSet::TryMatch tries them. Not prepared when a
+    // lookup fails or a start tag is long: TryMatch then decides (and raises its own error).
+    struct Candidate {
+        bool Prepared = false;
+        uint32_t Key = 0;
+        std::vector<Start> Starts;
+    };
+    static constexpr uint32_t kCheckAll = 0;
+    static constexpr uint32_t kNever = 0xFFFFFFFF;
+
     // A tag of up to three bytes with its length as one number; 0 for longer tags.
-    static uint32_t TagKey(std::string_view tag);
+    static uint32_t TagKey(std::string_view tag) {
+        auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(tag[i])); };
+        switch (tag.size()) {
+            case 1:
+                return 1u << 24 | byte(0) << 16;
+            case 2:
+                return 2u << 24 | byte(0) << 16 | byte(1) << 8;
+            case 3:
+                return 3u << 24 | byte(0) << 16 | byte(1) << 8 | byte(2);
+            default:
+                return 0;
+        }
+    }
 
     std::optional<std::string> FetchFormat(const MessageContext& context) const;
-    const StartTags& GetStartTags(int32_t ordinal);
+    void Merge(FSet& loaded, const std::string& identifier);
+    Candidate Prepare(int32_t ordinal) const;
+    Expected Resolve(int32_t ordinal);
+    // Puts the ordinals in front of the expected list of into, in their order.
+    void PushFront(std::vector<Expected>& into, std::span<const int32_t> ordinals);
+    // The entries a start's match puts in front of the list, resolved once.
+    const std::vector<Expected>& PushedBy(Start& start);
     bool TryAddError(ErrorSet error);
 
     // Kept in reverse: the entry tried first is the last, so edits at the front are cheap.
-    std::vector<int32_t> _expected;
+    std::vector<Expected> _expected;
     std::shared_ptr<const IModelClient> _modelClient;
     int32_t _maxErrors;
-    OrdinalCache<StartTags> _startTags;
+    OrdinalCache<Candidate> _candidates;
     OrdinalCache<std::optional<std::string_view>> _parentLoopIds;
 };
 
