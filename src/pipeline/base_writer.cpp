@@ -122,10 +122,6 @@ BaseWriter::BaseWriter(std::string_view ediStream, std::optional<Separators> sep
     : _json(ediStream) {
     if (ediStream.data() == nullptr) throw ArgumentNullException("ediStream");
     ReadStreamWithBomCheck();
-    if (_json.size() >= CopyBlock) {
-        _blockBase = reinterpret_cast<uintptr_t>(_json.data());
-        _blockLimit = _json.size() - CopyBlock;
-    }
     boost::json::parse_options options;
     options.max_depth = 64;
     _reader = std::make_unique<Reader>(options, this);
@@ -164,10 +160,16 @@ void BaseWriter::UseSeparators(const Separators& separators) {
     // terminator, component and repetition separators, an absent one standing in for the
     // element separator, which values never hold anyway.
     _vectorSearch = false;
+    _blockBase = UINTPTR_MAX;
+    _blockLimit = 0;
     const std::string* order[] = {&_elementSeparator, &_terminator, &_componentSeparator,
                                   &_repetitionSeparator};
     if (_elementSeparator.size() != 1 || _terminator.size() != 1 || _wideSeparators) return;
     _vectorSearch = true;
+    if (_json.size() >= CopyBlock) {
+        _blockBase = reinterpret_cast<uintptr_t>(_json.data());
+        _blockLimit = _json.size() - CopyBlock;
+    }
     _elementByte = _elementSeparator[0];
     _inlineComponents = _componentSeparator.size() == 1;
     if (_inlineComponents) _componentByte = _componentSeparator[0];
@@ -521,7 +523,7 @@ void BaseWriter::OnStringPart(std::string_view part) {
     // read, the room after the text being kept free for it.
 #if defined(__SSE2__)
     const size_t size = text.size();
-    if (size <= CopyBlock && _vectorSearch && BlockInJson(text.data())) {
+    if (size <= CopyBlock && BlockInJson(text.data())) {
         Reserve(size);
         // The copy and the separator search share one load.
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));

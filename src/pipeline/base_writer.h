@@ -93,7 +93,8 @@ class BaseWriter {
             reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(_json.data());
         return at <= _json.size() && _json.size() - at >= size;
     }
-    // Whether a block of CopyBlock bytes from data lies within the JSON input, in one compare.
+    // Whether a block of CopyBlock bytes from data lies within the JSON input and may be read,
+    // in one compare.
     bool BlockInJson(const char* data) const {
         return reinterpret_cast<uintptr_t>(data) - _blockBase <= _blockLimit;
     }
@@ -168,8 +169,9 @@ class BaseWriter {
     int32_t _compositeDepth = 0;
     std::string_view _lastKey;
     std::string_view _json;
-    // Blocks from addresses up to _blockLimit past _blockBase lie within the JSON.
-    uintptr_t _blockBase = 0;
+    // Blocks from addresses up to _blockLimit past _blockBase lie within the JSON; blocks are
+    // only read with separators of one byte, and no address passes otherwise.
+    uintptr_t _blockBase = UINTPTR_MAX;
     size_t _blockLimit = 0;
     char _elementByte = 0;
     char _componentByte = 0;
