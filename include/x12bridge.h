@@ -57,7 +57,9 @@ extern "C" {
 #define X12B_MODE_VALIDATE 2
 #define X12B_MODE_ACKNOWLEDGE 3
 
-/* Parse X12 into parsed-data JSON, followed in modes 2 and 3 by the validation-result JSON. */
+/* Parse X12 into parsed-data JSON, followed in modes 2 and 3 by the validation-result JSON.
+   The JSON is written into output as it is made, so after any answer but 0 its bytes are
+   undefined. */
 X12BRIDGE_API int32_t parse(const uint8_t* input, int32_t inputLength, int32_t mode,
                             const uint8_t* config, int32_t configLength, uint8_t* output,
                             int32_t outputCapacity, int32_t* totalSize, int32_t* jsonSize);
