@@ -3,6 +3,7 @@
 //   parse_profile parse MEGABYTES
 //   parse_profile baseline MEGABYTES
 // The work is in RunParse and RunBaseline, to select with --toggle-collect.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,11 @@ int main(int argc, char** argv) {
         }
         x12::bench::UseFixtureMaps();
         std::vector<uint8_t> output(input.size() * 8);
+        const auto start = std::chrono::steady_clock::now();
         const int32_t code = RunParse(input, output);
-        std::printf("code %d for %zu bytes\n", code, input.size());
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
+        std::printf("code %d for %zu bytes in %.0f ms\n", code, input.size(), took.count());
         return code == 0 ? 0 : 1;
     }
     std::fprintf(stderr, "usage: %s parse|baseline MEGABYTES\n", argv[0]);
