@@ -24,6 +24,13 @@ constexpr uint8_t AnyValue = 1;        // segment terminator, element separator
 constexpr uint8_t ComponentValue = 2;  // component separator
 constexpr uint8_t RepeatedValue = 4;   // repetition separator
 
+// Whether the four bytes at text are all ASCII.
+bool AsciiWord(const char* text) {
+    uint32_t word;
+    std::memcpy(&word, text, sizeof word);
+    return (word & 0x80808080u) == 0;
+}
+
 bool IsFreeName(std::string_view key) {
     return key == "Model" || key == "SegmentDelimiter" || key == "DataElementDelimiter";
 }
@@ -385,15 +392,11 @@ void BaseWriter::OnOuterKey(std::string_view key) {
     // ASCII bytes without one make it too long to name a segment.
     const size_t head = std::min<size_t>(key.size(), 4);
     size_t underscore = 0;
-    bool ascii = true;
-    while (underscore < head && key[underscore] != '_') {
-        ascii = ascii && static_cast<unsigned char>(key[underscore]) < 0x80;
-        ++underscore;
-    }
+    while (underscore < head && key[underscore] != '_') ++underscore;
     std::string_view tag;
     if (underscore > 0 && (underscore < head || head == key.size())) {
-        tag = key.substr(0, underscore);
-    } else if (underscore == 4 && ascii) {
+        tag = {key.data(), underscore};
+    } else if (underscore == 4 && AsciiWord(key.data())) {
         _hasTag = false;
         return;
     } else {
@@ -631,6 +634,12 @@ void BaseWriter::AppendComponent() {
 void BaseWriter::AppendRun(const std::string& separator, int64_t count) {
     if (_length + separator.size() * static_cast<size_t>(count) > MaxTextLength) {
         ThrowTooLong();
+    }
+    if (separator.size() == 1) {
+        Reserve(static_cast<size_t>(count));
+        std::memset(_out + _length, separator[0], static_cast<size_t>(count));
+        _length += static_cast<size_t>(count);
+        return;
     }
     for (int64_t i = 0; i < count; ++i) Append(separator);
 }
