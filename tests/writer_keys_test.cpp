@@ -94,6 +94,7 @@ TEST(WriterKeys, InlineAndFullReadingAgree) {
         R"("E_1":{"C_3":"a","C_5":"b"},"E_3":{"C_1":"c"})",
         R"("E_1":{},"E_2":{"C_2":"a"})",
         R"("E_1":{"C_1":{"X_1":"a","X_3":"b"},"C_2":"c","C_4":"d"},"E_2":"e")",
+        R"("E_1":{"C_1":"a","C_2":{}},"E_2":"b")",
         R"("E_1":{"C_1":["a","b"],"C_2":"c"},"E_2":"d")",
         R"("E_1":{"C_1":[{"X_2":"a"}],"C_3":"b"},"E_2":"c")",
         R"("E_1":[{"C_1":"a","C_2":"b"},{"C_2":"c"}],"E_2":{"C_1":"d"})",
@@ -111,11 +112,12 @@ TEST(WriterKeys, InlineAndFullReadingAgree) {
         return text;
     };
     for (const std::string& members : shapes) {
-        const std::string json = R"({"AB":{)" + members +
-                                 R"(},"CD":[{"E_1":"f"},["g",{"C_1":"h"}]],"ZZ":{"E_1":")" +
-                                 std::string(40, 'z') + R"("}})";
+        const std::string json =
+            R"({"AB":{)" + members +
+            R"(},"EF":{"E_1":{"C_3":"i"}},"CD":[{"E_1":"f"},["g",{"C_1":"h"}]],"ZZ":{"E_1":")" +
+            std::string(40, 'z') + R"("}})";
         const std::string text = build(json, Standard);
         EXPECT_EQ(build(json, wide), text) << members;
-        EXPECT_NE(text.find("~CD*f~^g:h" + PaddingSegment), std::string::npos) << text;
+        EXPECT_NE(text.find("~EF*::i~CD*f~^g:h" + PaddingSegment), std::string::npos) << text;
     }
 }

@@ -297,7 +297,7 @@ void BaseWriter::CheckTrailingText() const {
         }
         _compositeDepth = depth;
         // A composite right under an element key of the open segment.
-        _componentDepth = depth == _fastDepth && _inlineComponents ? depth + 1 : -1;
+        _inlineComponentDepth = depth == _inlineElementDepth && _inlineComponents ? depth + 1 : -1;
     }
 }
 
@@ -308,7 +308,7 @@ void BaseWriter::CheckTrailingText() const {
         CompleteSegment();
     } else if (depth == _compositeDepth) {
         _positions[depth + 1] = 0;
-        _componentDepth = -1;
+        _inlineComponentDepth = -1;
     }
 }
 
@@ -327,17 +327,19 @@ void BaseWriter::OnArrayEnd() {
 // depth are members of a composite that is such a member, so no repetition is open there.
 inline void BaseWriter::OnKey(std::string_view key) {
     const int32_t depth = _depth;
-    if (depth == _fastDepth || depth == _componentDepth) {
+    if (depth == _inlineElementDepth || depth == _inlineComponentDepth) {
         // A position read in place also tells that the key lies in the JSON.
         const int32_t position = PlainPosition(key);
         if (position >= 0) {
             _lastKey = key;
-            if (depth == _fastDepth) {
+            if (depth == _inlineElementDepth) {
                 AppendByte(_elementByte);
                 _separatorWritten = true;
                 _compositeDepth = 0;
+            } else if (depth > _positionsDepth) {
+                // Element positions are cleared with their segment, deeper ones up to here.
+                _positionsDepth = depth;
             }
-            // Component positions are cleared when their composite ends.
             const int32_t previous = _positions[depth];
             _positions[depth] = position;
             if (position != previous + 1) AppendGap(position, previous);
@@ -386,8 +388,8 @@ void BaseWriter::OnJoinedKey(std::string_view last) {
 void BaseWriter::OnOuterKey(std::string_view key) {
     _segmentDepth = 0;
     _compositeDepth = 0;
-    _fastDepth = -1;
-    _componentDepth = -1;
+    _inlineElementDepth = -1;
+    _inlineComponentDepth = -1;
     // The first four bytes mostly settle the tag: a '_' after the first byte ends it, and four
     // ASCII bytes without one make it too long to name a segment.
     const size_t head = std::min<size_t>(key.size(), 4);
@@ -466,12 +468,12 @@ std::string_view BaseWriter::Keep(std::string_view text, std::string& copy) cons
 // component separator, save the first of its composite, which follows the element separator.
 inline void BaseWriter::OnString(std::string_view value) {
     const int32_t depth = _depth;
-    if (depth == _fastDepth) {
+    if (depth == _inlineElementDepth) {
         if (AppendValue(value, AnyValue)) ThrowSeparatorInValue();
         _separatorWritten = false;
         return;
     }
-    if (depth == _componentDepth) {
+    if (depth == _inlineComponentDepth) {
         if (!_separatorWritten) AppendByte(_componentByte);
         if (AppendValue(value, AnyValue | ComponentValue)) ThrowSeparatorInValue();
         _separatorWritten = false;
@@ -571,7 +573,7 @@ inline void BaseWriter::BeginSegment(int32_t depth) {
         ThrowSeparatorInTag();
     }
     _segmentDepth = depth;
-    if (_vectorSearch) _fastDepth = depth + 1;
+    if (_vectorSearch) _inlineElementDepth = depth + 1;
 }
 
 void BaseWriter::ThrowSeparatorInTag() const {
@@ -581,8 +583,8 @@ void BaseWriter::ThrowSeparatorInTag() const {
 
 inline void BaseWriter::CompleteSegment() {
     Append(_terminator);
-    _fastDepth = -1;
-    _componentDepth = -1;
+    _inlineElementDepth = -1;
+    _inlineComponentDepth = -1;
     // Positions are only kept at depths inside the segment; element keys taken inline leave
     // _positionsDepth as it was.
     _positions[_segmentDepth + 1] = 0;

@@ -158,9 +158,9 @@ class BaseWriter {
     size_t _length = 0;
     // The depth of the element keys of the open segment while its keys and values may take the
     // inline paths (all separators of one byte), -1 otherwise.
-    int32_t _fastDepth = -1;
+    int32_t _inlineElementDepth = -1;
     // Likewise the depth of the component keys of a composite element of the open segment.
-    int32_t _componentDepth = -1;
+    int32_t _inlineComponentDepth = -1;
     int32_t _depth = 0;
     ValueKind _value = ValueKind::None;
     bool _separatorWritten = false;
