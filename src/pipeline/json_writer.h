@@ -161,7 +161,9 @@ class JsonWriter {
     void WriteRawName(const NameBlock& name) {
         char* p = _out->Ensure(name.Size + NameBlock::kSize + 1);
         char* const start = p;
-        if (_comma) *p++ = ',';
+        // Written always and kept only after a value: a comma is too irregular to predict.
+        *p = ',';
+        p += _comma;
         p = name.CopyTo(p);
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;
@@ -172,7 +174,8 @@ class JsonWriter {
         // Room for the worst case (six bytes for each input byte), so no check per byte.
         char* p = _out->Ensure(nameBytes.size() + value.size() * 6 + 3);
         char* const start = p;
-        if (_comma) *p++ = ',';
+        *p = ',';
+        p += _comma;
         if (!nameBytes.empty()) {
             std::memcpy(p, nameBytes.data(), nameBytes.size());
             p += nameBytes.size();
@@ -189,7 +192,8 @@ class JsonWriter {
                           const EscapeStop& stop) {
         char* p = _out->Ensure(name.Size + NameBlock::kSize + static_cast<size_t>(end - s) * 6 + 3);
         char* const start = p;
-        if (_comma) *p++ = ',';
+        *p = ',';
+        p += _comma;
         p = name.CopyTo(p);
         *p++ = '"';
         // Most values need no escape at all: their bytes are copied here, and only a value that
