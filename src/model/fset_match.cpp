@@ -19,7 +19,8 @@ bool FSet::IsMatch(std::string_view segment, const Segment& definition,
                    const Separators* separators, int32_t) const {
     if (definition.FC == 0 && definition.SC == 0) return true;
     if (segment.size() == (definition.Tag ? definition.Tag->size() : 0)) return true;
-    SegmentQualifiers values(segment, separators, HasTag(definition, "HL"));
+    SegmentQualifiers values(segment, separators,
+                             definition.Tag ? std::string_view(*definition.Tag) : "");
     return values.Fit(GetCodeList(definition.FC, false), GetCodeList(definition.SC, false));
 }
 

@@ -195,34 +195,34 @@ CodeList::CodeList(std::string_view codes, bool packed) : _codes(codes) {
 }
 
 uint64_t CodeList::Pack(std::string_view value) {
+    // The upper-case form of each byte that may stand in a packed value; 0xFF for the others.
+    static constexpr auto kBytes = [] {
+        std::array<uint8_t, 256> bytes{};
+        for (size_t c = 0; c < bytes.size(); ++c) {
+            const bool lower = c >= 'a' && c <= 'z';
+            bytes[c] = c >= 0x80 || c == ',' ? 0xFF : static_cast<uint8_t>(lower ? c - 32 : c);
+        }
+        return bytes;
+    }();
     if (value.empty() || value.size() > 7) return 0;
     uint64_t key = static_cast<uint64_t>(value.size()) << 56;
     for (size_t i = 0; i < value.size(); ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        if (c >= 0x80 || c == ',') return 0;
-        const unsigned char upper = c >= 'a' && c <= 'z' ? c - 32 : c;
-        key |= static_cast<uint64_t>(upper) << (8 * i);
+        const uint8_t byte = kBytes[static_cast<unsigned char>(value[i])];
+        if (byte == 0xFF) return 0;
+        key |= static_cast<uint64_t>(byte) << (8 * i);
     }
     return key;
 }
 
-bool CodeList::Contains(std::string_view value, uint64_t packed) const {
-    if (!_packed || packed == 0) return SegmentHelper::ContainsCode(_codes, value);
-    for (uint64_t code : _keys) {
-        if (code == packed) return true;
-    }
-    return false;
+bool CodeList::Search(std::string_view value) const {
+    return SegmentHelper::ContainsCode(_codes, value);
 }
 
-void SegmentQualifiers::CutTo(size_t wanted) {
-    if (_cut >= wanted) return;
-    auto keep = [&](size_t n, std::string_view value) {
-        if (n == 2) {
-            _second = value;
-        } else if (n == 1 || _hierarchy) {
-            _first = value;
-        }
-    };
+void SegmentQualifiers::MissingSeparators() { throw ArgumentNullException("separators"); }
+
+void SegmentQualifiers::Cut(size_t wanted) {
+    // Element 3 is only cut for an HL, where it stands for the first.
+    auto keep = [&](size_t n, std::string_view value) { (n == 2 ? _second : _first) = value; };
     const char32_t element = _separators->DataElement;
     const char32_t component = *_separators->ComponentDataElement;
     if (element < 0x80 && component < 0x80) {
@@ -253,19 +253,6 @@ void SegmentQualifiers::CutTo(size_t wanted) {
     _firstKey = CodeList::Pack(_first);
     _secondKey = CodeList::Pack(_second);
     _cut = wanted;
-}
-
-bool SegmentQualifiers::Fit(const CodeList& first, const CodeList& second) {
-    if (!_separators || !_separators->ComponentDataElement) {
-        throw ArgumentNullException("separators");
-    }
-    if (!first.Empty()) {
-        CutTo(_hierarchy ? 4 : 2);
-        if (!_first.empty() && !first.Contains(_first, _firstKey)) return false;
-    }
-    if (second.Empty()) return true;
-    CutTo(3);
-    return _second.empty() || second.Contains(_second, _secondKey);
 }
 
 MessageContext SegmentHelper::BuildContext(std::string_view st, std::optional<std::string_view> gs,

@@ -69,12 +69,20 @@ class CodeList {
     CodeList(std::string_view codes, bool packed);
     bool Empty() const { return _codes.empty(); }
     // packed is Pack(value), worked out once by a caller that checks the value many times.
-    bool Contains(std::string_view value, uint64_t packed) const;
+    bool Contains(std::string_view value, uint64_t packed) const {
+        if (!_packed || packed == 0) return Search(value);
+        for (uint64_t code : _keys) {
+            if (code == packed) return true;
+        }
+        return false;
+    }
     // Up to seven ASCII bytes without a comma, upper-cased, with the length in the top byte; 0
     // when the value does not fit.
     static uint64_t Pack(std::string_view value);
 
   private:
+    bool Search(std::string_view value) const;
+
     std::string_view _codes;
     bool _packed = false;
     std::vector<uint64_t> _keys;
@@ -86,19 +94,34 @@ class CodeList {
 // definitions.
 class SegmentQualifiers {
   public:
-    SegmentQualifiers(std::string_view segment, const Separators* separators, bool hierarchy)
-        : _segment(segment), _separators(separators), _hierarchy(hierarchy) {}
+    // tag: the definition's; the values of an HL are taken as said above.
+    SegmentQualifiers(std::string_view segment, const Separators* separators, std::string_view tag)
+        : _segment(segment), _separators(separators), _tag(tag) {}
     // Whether each value that is not empty is in its code list (an empty list admits anything).
     // Raises ArgumentNullException without separators or a component separator.
-    bool Fit(const CodeList& first, const CodeList& second);
+    bool Fit(const CodeList& first, const CodeList& second) {
+        if (!_separators || !_separators->ComponentDataElement) MissingSeparators();
+        if (!first.Empty()) {
+            const bool hierarchy = _tag.size() == 2 && _tag[0] == 'H' && _tag[1] == 'L';
+            CutTo(hierarchy ? 4 : 2);
+            if (!_first.empty() && !first.Contains(_first, _firstKey)) return false;
+        }
+        if (second.Empty()) return true;
+        CutTo(3);
+        return _second.empty() || second.Contains(_second, _secondKey);
+    }
 
   private:
+    [[noreturn]] static void MissingSeparators();
     // Cuts the tag and the elements up to wanted - 1, unless done already.
-    void CutTo(size_t wanted);
+    void CutTo(size_t wanted) {
+        if (_cut < wanted) Cut(wanted);
+    }
+    void Cut(size_t wanted);
 
     std::string_view _segment;
     const Separators* _separators;
-    bool _hierarchy;
+    std::string_view _tag;
     size_t _cut = 0;
     std::string_view _first;
     std::string_view _second;

@@ -78,8 +78,9 @@ void ParseSet::StartParsing(const MessageContext& context) {
         MergeFormat(*loaded, identifier);
     }
     const Message& message = Format->GetMessage(identifier);
-    _expected.clear();
-    if (message.S) PushFront(_expected, *message.S);
+    std::vector<Expected> expected;
+    if (message.S) PushFront(expected, *message.S);
+    _expected.Keep(0, expected);
 }
 
 void ParseSet::OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset) {
@@ -88,13 +89,17 @@ void ParseSet::OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset) {
 
 void ParseSet::MergeFormat(FSet& loaded, const std::string& identifier) {
     // A merge can add code lists that prepared matchers looked up in vain: prepare them again.
-    std::vector<int32_t> expected;
-    expected.reserve(_expected.size());
-    for (const Expected& entry : _expected) expected.push_back(entry.Ordinal);
-    _expected.clear();
+    std::vector<int32_t> ordinals;
+    ordinals.reserve(_expected.Size());
+    for (size_t at = 0; at < _expected.Size(); ++at)
+        ordinals.push_back(_expected.Data()[at].Ordinal);
+    _expected.Clear();
     _candidates.Clear();
     auto restore = [&] {
-        for (int32_t ordinal : expected) _expected.push_back(Resolve(ordinal));
+        std::vector<Expected> expected;
+        expected.reserve(ordinals.size());
+        for (int32_t ordinal : ordinals) expected.push_back(Resolve(ordinal));
+        _expected.Keep(0, expected);
     };
     try {
         Merge(loaded, identifier);
@@ -165,10 +170,15 @@ ParseSet::Candidate ParseSet::Prepare(int32_t ordinal) const {
         const Segment& definition = Format->GetSegment(segment.Id);
         const uint32_t key = definition.Tag ? TagKey(*definition.Tag) : 0;
         if (key == 0) return false;
-        candidate.Starts.push_back({key, definition.FC == 0 && definition.SC == 0,
-                                    Format->GetCodeList(definition.FC, true),
-                                    Format->GetCodeList(definition.SC, true), matched, next, then,
-                                    std::nullopt});
+        Start start{key,
+                    definition.FC == 0 && definition.SC == 0,
+                    Format->GetCodeList(definition.FC, true),
+                    Format->GetCodeList(definition.SC, true),
+                    matched,
+                    next,
+                    then,
+                    std::nullopt};
+        candidate.Starts.push_back(std::move(start));
         return true;
     };
     auto collect = [&]() {
@@ -208,7 +218,7 @@ ParseSet::Candidate ParseSet::Prepare(int32_t ordinal) const {
         candidate.Prepared = false;
     }
     if (!candidate.Prepared) {
-        candidate.Starts.clear();
+        candidate = Candidate();
         candidate.Key = kCheckAll;
     } else if (candidate.Starts.empty()) {
         candidate.Key = kNever;
@@ -216,6 +226,10 @@ ParseSet::Candidate ParseSet::Prepare(int32_t ordinal) const {
         candidate.Key = candidate.Starts.size() == 1 ? candidate.Starts.front().Key : kCheckAll;
     }
     return candidate;
+}
+
+void ParseSet::ExpectedList::Grow(size_t size) {
+    _storage.resize(std::max(size, 2 * _storage.size()));
 }
 
 ParseSet::Expected ParseSet::Resolve(int32_t ordinal) {
@@ -239,36 +253,38 @@ const std::vector<ParseSet::Expected>& ParseSet::PushedBy(Start& start) {
 ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::string_view tag,
                            const Separators& separators) {
     int32_t control = -1;
-    if (_expected.empty() && Format->TryGetFromControls(tag, control)) {
+    if (_expected.Empty() && Format->TryGetFromControls(tag, control)) {
         AddToMap(position, control);
         return {true, control};
     }
     const uint32_t key = TagKey(tag);
-    SegmentQualifiers values(segment, &separators, tag == "HL");
-    for (size_t at = _expected.size(); at-- > 0;) {
-        const Expected& entry = _expected[at];
-        if (entry.Key != key && entry.Key != kCheckAll) continue;
+    SegmentQualifiers values(segment, &separators, tag);
+    const Expected* const last = _expected.Data();
+    for (const Expected* entry = last + _expected.Size(); entry != last;) {
+        --entry;
+        if (entry->Key != key && entry->Key != kCheckAll) continue;
         // The entries before the match are passed; the matched one stays to match again, with
         // the terms that may follow it inside the matched item in front of it.
-        if (!entry.Match->Prepared) {
+        const auto at = static_cast<size_t>(entry - last);
+        if (!entry->Match->Prepared) {
             const MatchResult match =
-                Format->TryMatch(segment, tag, entry.Ordinal, &separators, position);
+                Format->TryMatch(segment, tag, entry->Ordinal, &separators, position);
             if (!match.Matched) continue;
-            _expected.resize(at + 1);
-            PushFront(_expected, match.Then);
-            PushFront(_expected, match.Next);
+            std::vector<Expected> pushed;
+            PushFront(pushed, match.Then);
+            PushFront(pushed, match.Next);
+            _expected.Keep(at + 1, pushed);
             AddToMap(position, match.Ordinal);
             return {true, match.Ordinal};
         }
-        for (Start& start : entry.Match->Starts) {
+        for (Start& start : entry->Match->Starts) {
             if (start.Key != key) continue;
             // FSet::IsMatch for a definition whose tag is the segment's.
             if (!start.Plain && segment.size() != tag.size()) {
                 if (!values.Fit(start.First, start.Second)) continue;
             }
             const std::vector<Expected>& pushed = start.Pushed ? *start.Pushed : PushedBy(start);
-            _expected.resize(at + 1);
-            _expected.insert(_expected.end(), pushed.begin(), pushed.end());
+            _expected.Keep(at + 1, pushed);
             AddToMap(position, start.Ordinal);
             return {true, start.Ordinal};
         }
@@ -276,7 +292,7 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
     if (Format->TryGetFromControls(tag, control)) {
         AddToMap(position, control);
         AddError(position - 1, kMissingTrailer);
-        _expected.clear();
+        _expected.Clear();
         return {true, control};
     }
     if (Errors.size() <= kUnexpectedSegmentCap) {

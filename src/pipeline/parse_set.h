@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,8 +60,8 @@ class ParseSet {
     std::optional<std::string_view> ParentLoopId(int32_t ordinal);
 
     // A transaction set is open: its expected list is not empty.
-    bool HasExpected() const { return !_expected.empty(); }
-    void DropExpected() { _expected.clear(); }
+    bool HasExpected() const { return !_expected.Empty(); }
+    void DropExpected() { _expected.Clear(); }
 
     // The running map: the control map plus every map merged so far.
     std::shared_ptr<FSet> Format;
@@ -98,6 +100,29 @@ class ParseSet {
         uint32_t Key = 0;
         std::vector<Start> Starts;
     };
+    // The expected list, kept in reverse: the entry tried first is the last, so the edits at its
+    // front (drop a run, put a short run before what is left) touch only the end of the storage,
+    // which only ever grows.
+    class ExpectedList {
+      public:
+        size_t Size() const { return _size; }
+        bool Empty() const { return _size == 0; }
+        const Expected* Data() const { return _storage.data(); }
+        void Clear() { _size = 0; }
+        // Keeps the first count entries and puts the given ones after them.
+        void Keep(size_t count, std::span<const Expected> front) {
+            const size_t size = count + front.size();
+            if (size > _storage.size()) Grow(size);
+            std::copy(front.begin(), front.end(), _storage.data() + count);
+            _size = size;
+        }
+
+      private:
+        void Grow(size_t size);
+
+        std::vector<Expected> _storage;
+        size_t _size = 0;
+    };
     static constexpr uint32_t kCheckAll = 0;
     static constexpr uint32_t kNever = 0xFFFFFFFF;
 
@@ -120,14 +145,13 @@ class ParseSet {
     void Merge(FSet& loaded, const std::string& identifier);
     Candidate Prepare(int32_t ordinal) const;
     Expected Resolve(int32_t ordinal);
-    // Puts the ordinals in front of the expected list of into, in their order.
+    // Puts the ordinals in front of the entries of into (kept in reverse), in their order.
     void PushFront(std::vector<Expected>& into, std::span<const int32_t> ordinals);
     // The entries a start's match puts in front of the list, resolved once.
     const std::vector<Expected>& PushedBy(Start& start);
     bool TryAddError(ErrorSet error);
 
-    // Kept in reverse: the entry tried first is the last, so edits at the front are cheap.
-    std::vector<Expected> _expected;
+    ExpectedList _expected;
     std::shared_ptr<const IModelClient> _modelClient;
     int32_t _maxErrors;
     OrdinalCache<Candidate> _candidates;
