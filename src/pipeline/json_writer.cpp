@@ -205,6 +205,11 @@ inline Run EscapeRun(char* p, const uint8_t* s, const uint8_t* const end, const 
 EscapeStop::EscapeStop(std::string_view separator, std::string_view inner)
     : _separator(separator), _inner(inner) {
     if (_separator.empty()) throw std::invalid_argument("An escape stop needs a separator");
+    _first = _separator[0];
+    _oneByte = _separator.size() == 1;
+    _hasInner = !_inner.empty();
+    _innerFirst = _hasInner ? _inner[0] : '\0';
+    _innerOneByte = _inner.size() == 1;
     std::copy(kClasses.begin(), kClasses.end(), _classes.begin());
     _classes[static_cast<uint8_t>(_separator[0])] = kStop;
     if (!_inner.empty()) _classes[static_cast<uint8_t>(_inner[0])] = kStop;

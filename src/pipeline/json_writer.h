@@ -72,9 +72,11 @@ class EscapeStop {
     std::string_view Separator() const { return _separator; }
     std::string_view Inner() const { return _inner; }
     // Whether the separator, or the inner one, stands at s (s < end).
-    bool At(const char* s, const char* end) const { return Stands(_separator, s, end); }
+    bool At(const char* s, const char* end) const {
+        return *s == _first && (_oneByte || Stands(_separator, s, end));
+    }
     bool AtInner(const char* s, const char* end) const {
-        return !_inner.empty() && Stands(_inner, s, end);
+        return _hasInner && *s == _innerFirst && (_innerOneByte || Stands(_inner, s, end));
     }
     bool AtAny(const char* s, const char* end) const { return At(s, end) || AtInner(s, end); }
     // Whether the byte is written as it is and stops nothing.
@@ -87,14 +89,19 @@ class EscapeStop {
   private:
     friend class JsonWriter;
     static bool Stands(std::string_view separator, const char* s, const char* end) {
-        if (*s != separator[0]) return false;
-        return separator.size() == 1 || (static_cast<size_t>(end - s) >= separator.size() &&
-                                         std::memcmp(s, separator.data(), separator.size()) == 0);
+        return static_cast<size_t>(end - s) >= separator.size() &&
+               std::memcmp(s, separator.data(), separator.size()) == 0;
     }
 
     std::array<uint8_t, 256> _classes;
     std::string _separator;
     std::string _inner;
+    // Copies of what every test reads, kept apart from the strings.
+    char _first;
+    bool _oneByte;
+    bool _hasInner;
+    char _innerFirst;
+    bool _innerOneByte;
 };
 
 // A rendered member name ("name":). A short one is held in a fixed block, so that writing it is a

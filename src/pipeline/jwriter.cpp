@@ -469,7 +469,9 @@ void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, 
     const char* const end = text.data() + text.size();
     // s stands at the separator before the next element, past the tag.
     const char* s = _elementStop.Find(text.data(), end);
-    for (size_t i = 0; i < segment.Children.size() && s != end; ++i) {
+    // Held apart: the output's byte stores could otherwise alias the vector.
+    const size_t count = segment.Children.size();
+    for (size_t i = 0; i < count && s != end; ++i) {
         s += separator;
         if (s == end || _elementStop.At(s, end)) continue;
         const ChildSlot& element = segment.Child(i, *this, map);
