@@ -60,6 +60,19 @@ TEST(WriterKeys, PositionsOfKeysInsideTheInput) {
     for (const auto& [members, expected] : cases) {
         EXPECT_EQ(Written(Padded(members)), expected) << members;
     }
+    // Names around the block sizes the search reads them in, without a '_' or with one at
+    // the edges of those blocks.
+    for (size_t length : {15, 16, 17, 30, 31, 32, 33, 48, 49}) {
+        const std::string name(length, 'N');
+        EXPECT_EQ(Written(Padded(R"(")" + name + R"(_2":"a")")), "AB**a~") << length;
+        for (size_t at : {size_t{1}, size_t{14}, size_t{15}, size_t{16}, length - 1}) {
+            if (at >= length) continue;
+            std::string key = name + "_2";
+            key[at] = '_';
+            EXPECT_EQ(Written(Padded(R"(")" + key + R"(":"a")")), "failed: Invalid element " + key)
+                << key;
+        }
+    }
 }
 
 TEST(WriterKeys, SeparatorsInValuesInsideTheInput) {

@@ -428,10 +428,19 @@ inline int32_t BaseWriter::PlainPosition(std::string_view key) const {
     // JSON, so that its '_' lies in the JSON only when the key does.
     if (!BlockInJson(p + name)) return -1;
     const __m128i underscore = _mm_set1_epi8('_');
-    for (size_t from = 0;; from += CopyBlock) {
+    auto underscores = [&](size_t from) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-        const auto found =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, underscore)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, underscore)));
+    };
+    if (name < 2 * CopyBlock) {
+        // Names of up to 31 bytes, nearly all, take a block from the start and one that ends at
+        // the '_' (the same block for short names), so that their length takes no branch.
+        const size_t second = name < CopyBlock ? 0 : name - (CopyBlock - 1);
+        const unsigned found = underscores(0) | underscores(second) << second;
+        return static_cast<size_t>(std::countr_zero(found)) == name ? position : -1;
+    }
+    for (size_t from = 0;; from += CopyBlock) {
+        const unsigned found = underscores(from);
         if (found != 0) {
             return from + static_cast<size_t>(std::countr_zero(found)) == name ? position : -1;
         }
@@ -474,7 +483,11 @@ inline void BaseWriter::OnString(std::string_view value) {
         return;
     }
     if (depth == _inlineComponentDepth) {
-        if (!_separatorWritten) AppendByte(_componentByte);
+        // The first component follows the element separator; the separator is written either
+        // way and kept only where it belongs.
+        Reserve(1);
+        _out[_length] = _componentByte;
+        _length += _separatorWritten ? 0 : 1;
         if (AppendValue(value, AnyValue | ComponentValue)) ThrowSeparatorInValue();
         _separatorWritten = false;
         return;
