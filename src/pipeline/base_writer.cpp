@@ -24,13 +24,6 @@ constexpr uint8_t AnyValue = 1;        // segment terminator, element separator
 constexpr uint8_t ComponentValue = 2;  // component separator
 constexpr uint8_t RepeatedValue = 4;   // repetition separator
 
-// Whether the four bytes at text are all ASCII.
-bool AsciiWord(const char* text) {
-    uint32_t word;
-    std::memcpy(&word, text, sizeof word);
-    return (word & 0x80808080u) == 0;
-}
-
 bool IsFreeName(std::string_view key) {
     return key == "Model" || key == "SegmentDelimiter" || key == "DataElementDelimiter";
 }
@@ -390,20 +383,24 @@ void BaseWriter::OnOuterKey(std::string_view key) {
     _compositeDepth = 0;
     _inlineElementDepth = -1;
     _inlineComponentDepth = -1;
-    // The first four bytes mostly settle the tag: a '_' after the first byte ends it, and four
-    // ASCII bytes without one make it too long to name a segment.
-    const size_t head = std::min<size_t>(key.size(), 4);
-    size_t underscore = 0;
-    while (underscore < head && key[underscore] != '_') ++underscore;
+    // The first four bytes mostly settle the tag, read as one word without a branch on where
+    // its '_' stands: a '_' after the first byte ends it, and four ASCII bytes without one make
+    // it too long to name a segment.
     std::string_view tag;
-    if (underscore > 0 && (underscore < head || head == key.size())) {
-        tag = {key.data(), underscore};
-    } else if (underscore == 4 && AsciiWord(key.data())) {
-        _hasTag = false;
-        return;
-    } else {
-        tag = WriterHelpers::GetSegmentTag(key);
+    if (BlockInJson(key.data())) {
+        uint64_t word;
+        std::memcpy(&word, key.data(), sizeof word);
+        const uint64_t underscores = MatchingBytes(word, BytePattern('_')) | (uint64_t{1} << 39);
+        const size_t head =
+            std::min(static_cast<size_t>(std::countr_zero(underscores)) / 8, key.size());
+        if (head >= 1 && head <= 3) {
+            tag = {key.data(), head};
+        } else if (head == 4 && (word & 0x80808080u) == 0) {
+            _hasTag = false;
+            return;
+        }
     }
+    if (tag.empty()) tag = WriterHelpers::GetSegmentTag(key);
     _hasTag = !tag.empty() && (tag.size() <= 3 || (tag.size() <= 9 && Utf16Length(tag) <= 3));
     if (_hasTag) _pendingTag = Keep(tag, _pendingTagCopy);
 }
