@@ -15,6 +15,18 @@ namespace {
 
 using test::MapBuilder;
 
+std::string Replace(std::string text, char from, std::string_view to) {
+    std::string out;
+    for (char c : text) {
+        if (c == from) {
+            out += to;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 TEST(CodeList, AnswersAsContainsCode) {
     const char* lists[] = {",85,87,",     ",IL,",    ",pe,Él,", "",
                            ",,",          ",X,Y",    "A,B,",    ",1,2,3,4,5,6,7,8,9,",
@@ -30,6 +42,62 @@ TEST(CodeList, AnswersAsContainsCode) {
                 EXPECT_EQ(list.Contains(value, CodeList::Pack(value)),
                           SegmentHelper::ContainsCode(codes, value))
                     << codes << " " << value << " " << packed;
+            }
+        }
+    }
+}
+
+// The qualifier values as a plain split of the whole segment would give them.
+bool PlainFit(std::string_view segment, std::string_view element, std::string_view component,
+              bool hierarchy, std::string_view firstCodes, std::string_view secondCodes) {
+    std::vector<std::string_view> pieces;
+    for (size_t start = 0; pieces.size() < 4;) {
+        const size_t end = segment.find(element, start);
+        pieces.push_back(segment.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) break;
+        start = end + element.size();
+    }
+    auto firstComponent = [&](std::string_view piece) {
+        return piece.substr(0, piece.find(component));
+    };
+    std::string_view first = pieces.size() > 1 ? firstComponent(pieces[1]) : "";
+    const std::string_view second = pieces.size() > 2 ? firstComponent(pieces[2]) : "";
+    if (pieces.size() > 3 && hierarchy) first = firstComponent(pieces[3]);
+    if (!first.empty() && !firstCodes.empty() && !SegmentHelper::ContainsCode(firstCodes, first)) {
+        return false;
+    }
+    return second.empty() || secondCodes.empty() ||
+           SegmentHelper::ContainsCode(secondCodes, second);
+}
+
+// Random segments checked one after another against several pairs of lists on one cut.
+TEST(SegmentQualifiers, AgreeWithAPlainSplit) {
+    struct Variant {
+        Separators separators;
+        std::string element, component;
+    };
+    const Variant variants[] = {{{'*', U'~', U':', std::nullopt}, "*", ":"},
+                                {{U'§', U'~', U'→', std::nullopt}, "§", "→"},
+                                {{'*', U'~', U'→', std::nullopt}, "*", "→"},
+                                {{'*', U'~', U'*', std::nullopt}, "*", "*"}};
+    const char* tokens[] = {"A", "b", "AB", "É", "zz", "", "*", "*", ":", "1234567890"};
+    const char* lists[] = {"", ",A,", ",ab,B,", ",é,ZZ,", ",A,AB,ZZ,B,1234567890,"};
+    std::mt19937 random(7);
+    for (const Variant& variant : variants) {
+        for (int run = 0; run < 400; ++run) {
+            const std::string tag = run % 2 == 0 ? "HL" : "NM1";
+            std::string segment = tag + "*";
+            for (size_t n = random() % 9; n > 0; --n)
+                segment += tokens[random() % std::size(tokens)];
+            segment = Replace(Replace(segment, '*', variant.element), ':', variant.component);
+            SegmentQualifiers values(segment, &variant.separators, tag);
+            for (int check = 0; check < 4; ++check) {
+                const char* first = lists[random() % std::size(lists)];
+                const char* second = lists[random() % std::size(lists)];
+                EXPECT_EQ(values.Fit(CodeList(first, true), CodeList(second, true)),
+                          PlainFit(segment, variant.element, variant.component, tag == "HL", first,
+                                   second))
+                    << segment << " " << first << " " << second;
             }
         }
     }
@@ -147,18 +215,6 @@ class ReferenceMatcher {
     const FSet& _format;
     std::vector<int32_t> _expected;
 };
-
-std::string Replace(std::string text, char from, std::string_view to) {
-    std::string out;
-    for (char c : text) {
-        if (c == from) {
-            out += to;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // Random runs of segments, transaction set starts among them, give the same answers, the same
 // matched segments and the same failures as the plain reference.

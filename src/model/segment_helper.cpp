@@ -234,10 +234,12 @@ void SegmentQualifiers::Cut(size_t wanted) {
         while (p != end && *p != e) ++p;
         for (size_t n = 1; n < wanted && p != end; ++n) {
             const char* const start = ++p;
-            while (p != end && *p != e) ++p;
-            const char* stop = start;
-            while (stop != p && *stop != c) ++stop;
-            keep(n, std::string_view(start, static_cast<size_t>(stop - start)));
+            while (p != end && *p != e && *p != c) ++p;
+            keep(n, std::string_view(start, static_cast<size_t>(p - start)));
+            // The rest of the element, when a later one is wanted.
+            if (n + 1 < wanted) {
+                while (p != end && *p != e) ++p;
+            }
         }
     } else {
         const SeparatorText elementText(element);
