@@ -1,6 +1,6 @@
 // Runs parse in mode 1 or the baseline once over a generated 837 input, for instruction counting
 // under a profiler on inputs too small for wall-clock figures:
-//   parse_profile parse MEGABYTES
+//   parse_profile parse MEGABYTES [RUNS]
 //   parse_profile baseline MEGABYTES
 // The work is in RunParse and RunBaseline, to select with --toggle-collect.
 #include <chrono>
@@ -30,7 +30,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 &&
+    if ((argc == 3 || argc == 4) &&
         (std::strcmp(argv[1], "parse") == 0 || std::strcmp(argv[1], "baseline") == 0)) {
         x12::bench::GeneratorOptions options;
         options.Kind = "837";
@@ -42,11 +42,16 @@ int main(int argc, char** argv) {
         }
         x12::bench::UseFixtureMaps();
         std::vector<uint8_t> output(input.size() * 8);
-        const auto start = std::chrono::steady_clock::now();
-        const int32_t code = RunParse(input, output);
-        const std::chrono::duration<double, std::milli> took =
-            std::chrono::steady_clock::now() - start;
-        std::printf("code %d for %zu bytes in %.0f ms\n", code, input.size(), took.count());
+        // Every run after the first shows the steady state of a host that parses again and again.
+        const int runs = argc == 4 ? std::atoi(argv[3]) : 1;
+        int32_t code = 0;
+        for (int run = 0; run < runs && code == 0; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            code = RunParse(input, output);
+            const std::chrono::duration<double, std::milli> took =
+                std::chrono::steady_clock::now() - start;
+            std::printf("code %d for %zu bytes in %.0f ms\n", code, input.size(), took.count());
+        }
         return code == 0 ? 0 : 1;
     }
     std::fprintf(stderr, "usage: %s parse|baseline MEGABYTES\n", argv[0]);

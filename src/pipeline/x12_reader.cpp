@@ -98,6 +98,9 @@ X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModel
     }
     _payload = std::make_unique<ParseSet>(kMaxParseErrors, std::move(modelClient),
                                           FSet::CreateInstance("X12"));
+    // Segments are seldom shorter than this: the list of matched segments then needs no regrowth
+    // on the way, and reserved room that is never touched costs no memory.
+    _payload->ReserveData(Text().size() / 16);
     Init(mode, options);
 }
 
