@@ -1,5 +1,7 @@
 #include "pipeline/parse_set.h"
 
+#include <type_traits>
+
 #include "model/errors_list.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
@@ -78,9 +80,8 @@ void ParseSet::StartParsing(const MessageContext& context) {
         MergeFormat(*loaded, identifier);
     }
     const Message& message = Format->GetMessage(identifier);
-    std::vector<Expected> expected;
-    if (message.S) PushFront(expected, *message.S);
-    _expected.Keep(0, expected);
+    _expected.Clear();
+    if (message.S) PushFront(_expected, *message.S);
 }
 
 void ParseSet::OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset) {
@@ -95,11 +96,9 @@ void ParseSet::MergeFormat(FSet& loaded, const std::string& identifier) {
         ordinals.push_back(_expected.Data()[at].Ordinal);
     _expected.Clear();
     _candidates.Clear();
+    _codeLists.Clear();
     auto restore = [&] {
-        std::vector<Expected> expected;
-        expected.reserve(ordinals.size());
-        for (int32_t ordinal : ordinals) expected.push_back(Resolve(ordinal));
-        _expected.Keep(0, expected);
+        for (int32_t ordinal : ordinals) _expected.Push(Resolve(ordinal));
     };
     try {
         Merge(loaded, identifier);
@@ -162,46 +161,46 @@ void ParseSet::Merge(FSet& loaded, const std::string& identifier) {
         offset != 0 ? Shifted(running.OrdinalIndex, loaded.OrdinalIndex) : loaded.OrdinalIndex;
 }
 
-ParseSet::Candidate ParseSet::Prepare(int32_t ordinal) const {
+ParseSet::Candidate ParseSet::Prepare(int32_t ordinal) {
     // The lookups of FSet::TryMatch, made once.
     Candidate candidate;
     auto add = [&](const Term& segment, int32_t matched, std::span<const int32_t> next,
-                   std::span<const int32_t> then) {
+                   std::span<const int32_t> then, bool kept) {
         const Segment& definition = Format->GetSegment(segment.Id);
         const uint32_t key = definition.Tag ? TagKey(*definition.Tag) : 0;
         if (key == 0) return false;
-        Start start{key,
-                    definition.FC == 0 && definition.SC == 0,
-                    Format->GetCodeList(definition.FC, true),
-                    Format->GetCodeList(definition.SC, true),
-                    matched,
-                    next,
-                    then,
-                    std::nullopt};
-        candidate.Starts.push_back(std::move(start));
+        candidate.Starts.push_back({.Key = key,
+                                    .Plain = definition.FC == 0 && definition.SC == 0,
+                                    .Kept = kept,
+                                    .First = GetCodeList(definition.FC),
+                                    .Second = GetCodeList(definition.SC),
+                                    .Ordinal = matched,
+                                    .Next = next,
+                                    .Then = then,
+                                    .Pushed = std::nullopt});
         return true;
     };
     auto collect = [&]() {
         const Term& term = Format->GetTerm(ordinal);
         switch (term.Kind()) {
             case TermKind::Segment:
-                return add(term, ordinal, {}, {});
+                return add(term, ordinal, {}, {}, true);
             case TermKind::Loop: {
                 const Ordinals& children = *Format->GetLoop(term.Id).S;
                 const Term& trigger = Format->GetTerm(children.front());
-                return add(trigger, trigger.O, std::span(children).subspan(1), {});
+                return add(trigger, trigger.O, std::span(children).subspan(1), {}, true);
             }
             case TermKind::All: {
                 const Ordinals& children = *Format->GetLoop(term.Id).S;
                 for (int32_t child : children) {
                     const Term& childTerm = Format->GetTerm(child);
                     if (childTerm.Kind() == TermKind::Segment) {
-                        if (!add(childTerm, childTerm.O, children, {})) return false;
+                        if (!add(childTerm, childTerm.O, children, {}, false)) return false;
                     } else if (childTerm.Kind() == TermKind::Loop) {
                         const Ordinals& loopChildren = *Format->GetLoop(childTerm.Id).S;
                         const Term& trigger = Format->GetTerm(loopChildren.front());
-                        if (!add(trigger, trigger.O, std::span(loopChildren).subspan(1),
-                                 children)) {
+                        if (!add(trigger, trigger.O, std::span(loopChildren).subspan(1), children,
+                                 false)) {
                             return false;
                         }
                     }
@@ -238,8 +237,20 @@ ParseSet::Expected ParseSet::Resolve(int32_t ordinal) {
     return {candidate->Key, ordinal, candidate};
 }
 
-void ParseSet::PushFront(std::vector<Expected>& into, std::span<const int32_t> ordinals) {
-    for (auto it = ordinals.rbegin(); it != ordinals.rend(); ++it) into.push_back(Resolve(*it));
+template <class List>
+void ParseSet::PushFront(List& into, std::span<const int32_t> ordinals) {
+    for (auto it = ordinals.rbegin(); it != ordinals.rend(); ++it) {
+        if constexpr (std::is_same_v<List, ExpectedList>) {
+            into.Push(Resolve(*it));
+        } else {
+            into.push_back(Resolve(*it));
+        }
+    }
+}
+
+const CodeList* ParseSet::GetCodeList(int32_t id) {
+    if (const CodeList* known = _codeLists.Find(id)) return known;
+    return &_codeLists.Add(id, Format->GetCodeList(id, true));
 }
 
 const std::vector<ParseSet::Expected>& ParseSet::PushedBy(Start& start) {
@@ -270,10 +281,9 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
             const MatchResult match =
                 Format->TryMatch(segment, tag, entry->Ordinal, &separators, position);
             if (!match.Matched) continue;
-            std::vector<Expected> pushed;
-            PushFront(pushed, match.Then);
-            PushFront(pushed, match.Next);
-            _expected.Keep(at + 1, pushed);
+            _expected.Keep(at + 1, {});
+            PushFront(_expected, match.Then);
+            PushFront(_expected, match.Next);
             AddToMap(position, match.Ordinal);
             return {true, match.Ordinal};
         }
@@ -281,10 +291,15 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
             if (start.Key != key) continue;
             // FSet::IsMatch for a definition whose tag is the segment's.
             if (!start.Plain && segment.size() != tag.size()) {
-                if (!values.Fit(start.First, start.Second)) continue;
+                if (!values.Fit(*start.First, *start.Second)) continue;
             }
-            const std::vector<Expected>& pushed = start.Pushed ? *start.Pushed : PushedBy(start);
-            _expected.Keep(at + 1, pushed);
+            if (start.Kept) {
+                _expected.Keep(at + 1, start.Pushed ? *start.Pushed : PushedBy(start));
+            } else {
+                _expected.Keep(at + 1, {});
+                PushFront(_expected, start.Then);
+                PushFront(_expected, start.Next);
+            }
             AddToMap(position, start.Ordinal);
             return {true, start.Ordinal};
         }

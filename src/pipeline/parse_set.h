@@ -82,12 +82,15 @@ class ParseSet {
         Candidate* Match;
     };
     // One way an expected term starts: a start segment's tag and code lists, the ordinal a match
-    // answers, and the terms it puts in front of the list, resolved on its first match.
+    // answers, and the terms it puts in front of the list. Those of a segment or a loop are
+    // resolved on its first match; those of an All group's child are resolved at every match, as
+    // each child would keep its own copy of the whole group.
     struct Start {
         uint32_t Key = 0;
         bool Plain = false;  // no qualifier lists: the tag decides
-        CodeList First;
-        CodeList Second;
+        bool Kept = false;   // Pushed is kept once resolved
+        const CodeList* First = nullptr;
+        const CodeList* Second = nullptr;
         int32_t Ordinal = 0;
         std::span<const int32_t> Next;
         std::span<const int32_t> Then;
@@ -109,6 +112,10 @@ class ParseSet {
         bool Empty() const { return _size == 0; }
         const Expected* Data() const { return _storage.data(); }
         void Clear() { _size = 0; }
+        void Push(const Expected& entry) {
+            if (_size == _storage.size()) Grow(_size + 1);
+            _storage[_size++] = entry;
+        }
         // Keeps the first count entries and puts the given ones after them.
         void Keep(size_t count, std::span<const Expected> front) {
             const size_t size = count + front.size();
@@ -143,10 +150,13 @@ class ParseSet {
 
     std::optional<std::string> FetchFormat(const MessageContext& context) const;
     void Merge(FSet& loaded, const std::string& identifier);
-    Candidate Prepare(int32_t ordinal) const;
+    Candidate Prepare(int32_t ordinal);
     Expected Resolve(int32_t ordinal);
     // Puts the ordinals in front of the entries of into (kept in reverse), in their order.
-    void PushFront(std::vector<Expected>& into, std::span<const int32_t> ordinals);
+    template <class List>
+    void PushFront(List& into, std::span<const int32_t> ordinals);
+    // The packed code list of an element, one for all the starts that use it.
+    const CodeList* GetCodeList(int32_t id);
     // The entries a start's match puts in front of the list, resolved once.
     const std::vector<Expected>& PushedBy(Start& start);
     bool TryAddError(ErrorSet error);
@@ -155,6 +165,7 @@ class ParseSet {
     std::shared_ptr<const IModelClient> _modelClient;
     int32_t _maxErrors;
     OrdinalCache<Candidate> _candidates;
+    OrdinalCache<CodeList> _codeLists;
     OrdinalCache<std::optional<std::string_view>> _parentLoopIds;
 };
 
