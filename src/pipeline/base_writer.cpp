@@ -330,7 +330,7 @@ inline void BaseWriter::OnKey(std::string_view key) {
                 _separatorWritten = true;
                 _compositeDepth = 0;
             } else if (depth > _positionsDepth) {
-                // Element positions are cleared with their segment, deeper ones up to here.
+                // A segment's end clears its element positions, and deeper ones up to this depth.
                 _positionsDepth = depth;
             }
             const int32_t previous = _positions[depth];
