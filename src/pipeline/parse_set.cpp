@@ -334,9 +334,4 @@ void ParseSet::AddError(int32_t position, std::string message, int32_t code) {
     TryAddError(ErrorSet(position + 1, code, std::move(message)));
 }
 
-std::optional<std::string_view> ParseSet::ParentLoopId(int32_t ordinal) {
-    if (const auto* known = _parentLoopIds.Find(ordinal)) return *known;
-    return _parentLoopIds.Add(ordinal, Format->GetParentLoopId(ordinal));
-}
-
 }  // namespace x12

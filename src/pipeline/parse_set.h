@@ -56,9 +56,6 @@ class ParseSet {
     void MergeFormat(FSet& loaded, const std::string& identifier);
     static void OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset);
 
-    // FSet::GetParentLoopId of the running map, worked out once per ordinal.
-    std::optional<std::string_view> ParentLoopId(int32_t ordinal);
-
     // A transaction set is open: its expected list is not empty.
     bool HasExpected() const { return !_expected.Empty(); }
     void DropExpected() { _expected.Clear(); }
@@ -166,7 +163,6 @@ class ParseSet {
     int32_t _maxErrors;
     OrdinalCache<Candidate> _candidates;
     OrdinalCache<CodeList> _codeLists;
-    OrdinalCache<std::optional<std::string_view>> _parentLoopIds;
 };
 
 }  // namespace x12
