@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "pipeline/json_writer.h"
@@ -110,6 +111,27 @@ TEST(JsonWriterEscape, RetargetStartsWithoutComma) {
     json.EndArray();
     EXPECT_EQ(main.View(), R"(["a"])");
     EXPECT_EQ(unit.View(), "{}");
+}
+
+// Lent memory keeps every byte that fits, even when a writer asks for room for its worst case,
+// and is left only for bytes that do not fit.
+TEST(ByteBufferLent, KeepsWhatFitsAndMovesWhatDoesNot) {
+    std::string lent(8, '.');
+    ByteBuffer out;
+    out.Push('[');
+    out.Borrow(lent.data(), lent.size());
+    auto write = [&](std::string_view text) {
+        char* p = out.Ensure(text.size() * 6);
+        std::memcpy(p, text.data(), text.size());
+        out.Commit(text.size());
+    };
+    write("abc");
+    write("defg");
+    EXPECT_EQ(out.Data(), lent.data());
+    EXPECT_EQ(lent, "[abcdefg");
+    write("h");
+    EXPECT_NE(out.Data(), lent.data());
+    EXPECT_EQ(out.View(), "[abcdefgh");
 }
 
 }  // namespace

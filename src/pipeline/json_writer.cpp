@@ -95,6 +95,23 @@ void ByteBuffer::Borrow(char* data, size_t capacity) {
     _lent = true;
 }
 
+char* ByteBuffer::EnsureSlow(size_t size) {
+    if (!_lent) {
+        Grow(_size + size);
+        return _data + _size;
+    }
+    if (_stage.size() < size) _stage.resize(size);
+    _staged = true;
+    return _stage.data();
+}
+
+void ByteBuffer::CommitStaged(size_t size) {
+    _staged = false;
+    if (_size + size > _capacity) Grow(_size + size);
+    std::memcpy(_data + _size, _stage.data(), size);
+    _size += size;
+}
+
 void ByteBuffer::Grow(size_t needed) {
     size_t capacity = _capacity < 256 ? 256 : _capacity;
     while (capacity < needed) capacity *= 2;

@@ -15,7 +15,8 @@ namespace x12 {
 // remapping, so it is never copied while it grows, and it asks for huge pages so that touching
 // fresh output costs few page faults. A released mapping goes straight back to the system: a
 // library inside a host's service keeps no idle output memory accounted to the process.
-// It may also write into memory lent by the caller, leaving it for its own once that is full.
+// It may also write into memory lent by the caller, leaving it for its own only once the bytes
+// themselves no longer fit.
 class ByteBuffer {
   public:
     ByteBuffer() = default;
@@ -36,12 +37,19 @@ class ByteBuffer {
         if (_size == _capacity) Grow(_size + 1);
         _data[_size++] = c;
     }
-    // Room for at least `size` more bytes; the caller writes them and then calls Commit.
+    // Room for at least `size` more bytes; the caller writes them and then calls Commit before
+    // anything else is written.
     char* Ensure(size_t size) {
-        if (_size + size > _capacity) Grow(_size + size);
+        if (_size + size > _capacity) return EnsureSlow(size);
         return _data + _size;
     }
-    void Commit(size_t size) { _size += size; }
+    void Commit(size_t size) {
+        if (_staged) {
+            CommitStaged(size);
+        } else {
+            _size += size;
+        }
+    }
     void Clear() { _size = 0; }
     // Goes on writing in the lent memory, which must outlive the buffer; what is written so far
     // moves there. Ignored when the memory is smaller than that.
@@ -53,6 +61,10 @@ class ByteBuffer {
 
   private:
     void Grow(size_t needed);
+    // Lent memory that lacks the room asked for, which is a worst case, stages the bytes apart
+    // so that they are kept in place if they fit after all.
+    char* EnsureSlow(size_t size);
+    void CommitStaged(size_t size);
     void Release() noexcept;
 
     char* _data = nullptr;
@@ -60,6 +72,8 @@ class ByteBuffer {
     size_t _capacity = 0;
     bool _mapped = false;
     bool _lent = false;
+    bool _staged = false;
+    std::string _stage;
 };
 
 // The separators that end an escaped run: a copy of the escape table in which their first bytes
