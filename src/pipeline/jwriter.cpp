@@ -32,7 +32,6 @@ JWriter::JWriter(const x12::Separators& separators, std::optional<Splitter> spli
       _elementStop(ToUtf8(separators.DataElement)),
       _units(std::move(split)) {
     if (separators.ComponentDataElement) {
-        _component.emplace(*separators.ComponentDataElement);
         _componentStop.emplace(ToUtf8(separators.DataElement),
                                ToUtf8(*separators.ComponentDataElement));
     }
@@ -521,29 +520,29 @@ void JWriter::AddElement(std::string_view piece, const TermInfo& element) {
     _writer.WriteMember(*element.Name, piece);
 }
 
+// A repeating composite: one object for each repetition.
 void JWriter::AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map) {
-    auto writeOne = [&](std::string_view part) {
-        _writer.StartObject();
-        AddCompositeElements(part, composite, map);
-        _writer.EndObject();
-    };
-    if (composite.Repeats) {
-        AddRepetitions(piece, composite, writeOne);
-        return;
-    }
-    WriteName(composite);
-    writeOne(piece);
+    AddRepetitions(piece, composite, [&](std::string_view part) {
+        const char* s = part.data();
+        AddCompositeObject(s, part.data() + part.size(), composite, map);
+    });
 }
 
 // A composite that does not repeat, cut and written in one pass: s moves from its first byte to
 // the element separator after it, or the end.
 void JWriter::AddCompositeAt(const char*& s, const char* end, const TermInfo& composite,
                              const FSet& map) {
+    WriteName(composite);
+    AddCompositeObject(s, end, composite, map);
+}
+
+// The object of one composite value, its components cut as they are written.
+void JWriter::AddCompositeObject(const char*& s, const char* end, const TermInfo& composite,
+                                 const FSet& map) {
+    _writer.StartObject();
     if (!_componentStop) throw ArgumentNullException("ComponentDataElement");
     const EscapeStop& stop = *_componentStop;
     ContainerInfo& info = GetCompositeInfo(composite, map);
-    WriteName(composite);
-    _writer.StartObject();
     for (size_t i = 0;; ++i) {
         if (i == info.Children.size()) {
             s = stop.Find(s, end);
@@ -565,20 +564,6 @@ void JWriter::AddCompositeAt(const char*& s, const char* end, const TermInfo& co
         s += stop.Inner().size();
     }
     _writer.EndObject();
-}
-
-void JWriter::AddCompositeElements(std::string_view text, const TermInfo& composite,
-                                   const FSet& map) {
-    if (!_component) throw ArgumentNullException("ComponentDataElement");
-    ContainerInfo& info = GetCompositeInfo(composite, map);
-    PieceCursor parts(text, *_component);
-    std::string_view part;
-    for (size_t i = 0; i < info.Children.size() && parts.Next(part); ++i) {
-        if (part.empty()) continue;
-        const TermInfo& component = *info.Child(i, *this, map).Term;
-        if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
-        AddElement(part, component);
-    }
 }
 
 }  // namespace x12

@@ -146,7 +146,8 @@ class JWriter {
     void AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map);
     void AddCompositeAt(const char*& s, const char* end, const TermInfo& composite,
                         const FSet& map);
-    void AddCompositeElements(std::string_view text, const TermInfo& composite, const FSet& map);
+    void AddCompositeObject(const char*& s, const char* end, const TermInfo& composite,
+                            const FSet& map);
 
     SeenMembers* FindSeen(int32_t level);
     void ForgetSeen(int32_t fromLevel, int32_t downToAbove);
@@ -155,7 +156,6 @@ class JWriter {
     EscapeStop _elementStop;
     // Ends a component at the component separator or the element separator.
     std::optional<EscapeStop> _componentStop;
-    std::optional<SeparatorText> _component;
     std::optional<SeparatorText> _repetition;
     std::string _terminatorText;
 
