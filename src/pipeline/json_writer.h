@@ -189,18 +189,12 @@ class JsonWriter {
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;
     }
-    void WriteString(std::string_view value) { WriteMember({}, value); }
-    // A member whose name is already rendered (NameBytes) with a string value, in one step.
-    void WriteMember(std::string_view nameBytes, std::string_view value) {
+    void WriteString(std::string_view value) {
         // Room for the worst case (six bytes for each input byte), so no check per byte.
-        char* p = _out->Ensure(nameBytes.size() + value.size() * 6 + 3);
+        char* p = _out->Ensure(value.size() * 6 + 3);
         char* const start = p;
         *p = ',';
         p += _comma;
-        if (!nameBytes.empty()) {
-            std::memcpy(p, nameBytes.data(), nameBytes.size());
-            p += nameBytes.size();
-        }
         *p++ = '"';
         p = EscapeInto(p, value);
         *p++ = '"';

@@ -488,9 +488,9 @@ void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, 
         const std::string_view piece(s, static_cast<size_t>(stop - s));
         s = stop;
         if (element.Kind == 2) {
-            AddElement(piece, *element.Term);
+            AddRepeatedElement(piece, *element.Term);
         } else if (element.Kind == 4) {
-            AddComposite(piece, *element.Term, map);
+            AddRepeatedComposite(piece, *element.Term, map);
         } else {
             UnexpectedKind(element.Kind, "segment", segment.Tag);
         }
@@ -511,17 +511,14 @@ void JWriter::AddRepetitions(std::string_view piece, const TermInfo& term, Write
     _writer.EndArray();
 }
 
-void JWriter::AddElement(std::string_view piece, const TermInfo& element) {
-    if (element.Repeats) {
-        AddRepetitions(piece, element, [&](std::string_view part) { _writer.WriteString(part); });
-        return;
-    }
-    if (!element.Name) throw ArgumentNullException("propertyName");
-    _writer.WriteMember(*element.Name, piece);
+// A repeating element: its non-empty repetitions as an array of strings.
+void JWriter::AddRepeatedElement(std::string_view piece, const TermInfo& element) {
+    AddRepetitions(piece, element, [&](std::string_view part) { _writer.WriteString(part); });
 }
 
 // A repeating composite: one object for each repetition.
-void JWriter::AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map) {
+void JWriter::AddRepeatedComposite(std::string_view piece, const TermInfo& composite,
+                                   const FSet& map) {
     AddRepetitions(piece, composite, [&](std::string_view part) {
         const char* s = part.data();
         AddCompositeObject(s, part.data() + part.size(), composite, map);
@@ -553,7 +550,8 @@ void JWriter::AddCompositeObject(const char*& s, const char* end, const TermInfo
             if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
             if (component.Repeats) {
                 const char* const cut = stop.FindAny(s, end);
-                AddElement(std::string_view(s, static_cast<size_t>(cut - s)), *component.Term);
+                AddRepeatedElement(std::string_view(s, static_cast<size_t>(cut - s)),
+                                   *component.Term);
                 s = cut;
             } else {
                 if (!component.Named) throw ArgumentNullException("propertyName");

@@ -142,8 +142,8 @@ class JWriter {
     void AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map);
     template <class WriteOne>
     void AddRepetitions(std::string_view piece, const TermInfo& term, WriteOne writeOne);
-    void AddElement(std::string_view piece, const TermInfo& element);
-    void AddComposite(std::string_view piece, const TermInfo& composite, const FSet& map);
+    void AddRepeatedElement(std::string_view piece, const TermInfo& element);
+    void AddRepeatedComposite(std::string_view piece, const TermInfo& composite, const FSet& map);
     void AddCompositeAt(const char*& s, const char* end, const TermInfo& composite,
                         const FSet& map);
     void AddCompositeObject(const char*& s, const char* end, const TermInfo& composite,
