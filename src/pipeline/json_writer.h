@@ -244,6 +244,7 @@ class JsonWriter {
     static char* EscapeUntil(char* p, const char*& s, const char* end, const EscapeStop& stop);
 
   private:
+    friend class MemberRun;
     void Separate() {
         if (_comma) _out->Push(',');
     }
@@ -259,6 +260,78 @@ class JsonWriter {
 
     ByteBuffer* _out;
     // Set after a value: the next value or name in the same container needs a comma first.
+    bool _comma = false;
+};
+
+// Writes a run of members and objects through a pointer of its own, checking room against its
+// own limit, so that writing a short value costs no bookkeeping in the buffer. Nothing else may
+// write to the writer between Pause and Resume, or after Finish.
+class MemberRun {
+  public:
+    explicit MemberRun(JsonWriter& writer) : _writer(writer) { Resume(); }
+
+    // A member whose value needs no escape. A value of up to 16 bytes is copied as one block, so
+    // the 16 bytes from value must be readable.
+    void Plain(const NameBlock& name, const char* value, size_t size) {
+        char* p = Room(name.Size + NameBlock::kSize + size + 19);
+        *p = ',';
+        p += _comma;
+        p = name.CopyTo(p);
+        *p++ = '"';
+        if (size <= 16) {
+            std::memcpy(p, value, 16);
+        } else {
+            std::memcpy(p, value, size);
+        }
+        p += size;
+        *p++ = '"';
+        _p = p;
+        _comma = true;
+    }
+    // "name":{
+    void OpenObject(const NameBlock& name) {
+        char* p = Room(name.Size + NameBlock::kSize + 2);
+        *p = ',';
+        p += _comma;
+        p = name.CopyTo(p);
+        *p++ = '{';
+        _p = p;
+        _comma = false;
+    }
+    void CloseObject() {
+        char* p = Room(1);
+        *p++ = '}';
+        _p = p;
+        _comma = true;
+    }
+    // Hands what was written to the writer, which may then be used directly.
+    void Pause() {
+        _writer._out->Commit(static_cast<size_t>(_p - _start));
+        _writer._comma = _comma;
+    }
+    void Resume() {
+        _comma = _writer._comma;
+        Open(kRoom);
+    }
+
+  private:
+    static constexpr size_t kRoom = 1024;
+    char* Room(size_t size) {
+        if (static_cast<size_t>(_limit - _p) < size) {
+            Pause();
+            Open(size < kRoom ? kRoom : size);
+        }
+        return _p;
+    }
+    void Open(size_t room) {
+        _start = _p = _writer._out->Ensure(room);
+        _limit = _start + room;
+    }
+
+    JsonWriter& _writer;
+    char* _start = nullptr;
+    char* _p = nullptr;
+    char* _limit = nullptr;
     bool _comma = false;
 };
 

@@ -34,6 +34,10 @@ JWriter::JWriter(const x12::Separators& separators, std::optional<Splitter> spli
     if (separators.ComponentDataElement) {
         _componentStop.emplace(ToUtf8(separators.DataElement),
                                ToUtf8(*separators.ComponentDataElement));
+        if (separators.DataElement < 0x80 && *separators.ComponentDataElement < 0x80) {
+            _scanner.emplace(static_cast<char>(separators.DataElement),
+                             static_cast<char>(*separators.ComponentDataElement));
+        }
     }
     if (separators.RepetitionDataElement) _repetition.emplace(*separators.RepetitionDataElement);
     if (separators.Segment) _terminatorText = ToUtf8(*separators.Segment);
@@ -464,6 +468,11 @@ void JWriter::AddAll(const TermInfo& group, int32_t member) {
 // Elements ------------------------------------------------------------------------------------
 
 void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map) {
+    if (_scanner && text.size() < SegmentScanner::kWidth && _inputEnd != nullptr &&
+        static_cast<size_t>(_inputEnd - text.data()) >= SegmentScanner::kWidth + 16) {
+        AddScannedElements(text, segment, map);
+        return;
+    }
     const size_t separator = _elementStop.Separator().size();
     const char* const end = text.data() + text.size();
     // s stands at the separator before the next element, past the tag.
@@ -473,28 +482,98 @@ void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, 
     for (size_t i = 0; i < count && s != end; ++i) {
         s += separator;
         if (s == end || _elementStop.At(s, end)) continue;
+        AddElementAt(s, end, segment.Child(i, *this, map), segment, map);
+    }
+}
+
+// A segment short enough to classify at once: every value is cut by its separator bits, and
+// one with no byte to escape is copied as a block. The bytes past the segment that the blocks
+// read are within the input.
+void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, const FSet& map) {
+    const char* const base = text.data();
+    const char* const end = base + text.size();
+    const auto size = static_cast<unsigned>(text.size());
+    const SegmentMasks masks = _scanner->Scan(base, size);
+    uint64_t separators = masks.Elements;
+    // at: the separator before the next element, past the tag; size once the elements end.
+    unsigned at = SegmentMasks::Lowest(separators);
+    // The first byte to escape past at, or size: a value before it needs no escape.
+    unsigned escape = SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | 1ull << size);
+    const size_t count = segment.Children.size();
+    MemberRun run(_writer);
+    for (size_t i = 0; i < count && at < size; ++i) {
+        separators &= separators - 1;
+        const unsigned first = at + 1;
+        at = SegmentMasks::Lowest(separators);
+        if (at == first) continue;
         const ChildSlot& element = segment.Child(i, *this, map);
-        if (element.Kind == 2 && !element.Repeats) {
-            // The common case, cut and escaped in one pass.
-            if (!element.Named) throw ArgumentNullException("propertyName");
-            _writer.WriteMemberUntil(element.Name, s, end, _elementStop);
-            continue;
-        }
-        if (element.Kind == 4 && !element.Repeats) {
-            AddCompositeAt(s, end, *element.Term, map);
-            continue;
-        }
-        const char* const stop = _elementStop.Find(s, end);
-        const std::string_view piece(s, static_cast<size_t>(stop - s));
-        s = stop;
-        if (element.Kind == 2) {
-            AddRepeatedElement(piece, *element.Term);
-        } else if (element.Kind == 4) {
-            AddRepeatedComposite(piece, *element.Term, map);
+        const bool plain = escape >= at;
+        if (plain && element.Kind == 2 && !element.Repeats && element.Named) {
+            run.Plain(element.Name, base + first, at - first);
+        } else if (plain && element.Kind == 4 && !element.Repeats && element.Named) {
+            AddScannedComposite(run, base, first, at, masks.Components, *element.Term, map);
         } else {
-            UnexpectedKind(element.Kind, "segment", segment.Tag);
+            run.Pause();
+            const char* s = base + first;
+            AddElementAt(s, end, element, segment, map);
+            run.Resume();
+            escape = SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | 1ull << size);
         }
     }
+    run.Pause();
+}
+
+// One element that is not empty, from s; s moves to the separator after it, or the end.
+void JWriter::AddElementAt(const char*& s, const char* end, const ChildSlot& element,
+                           const ContainerInfo& segment, const FSet& map) {
+    if (element.Kind == 2 && !element.Repeats) {
+        // The common case, cut and escaped in one pass.
+        if (!element.Named) throw ArgumentNullException("propertyName");
+        _writer.WriteMemberUntil(element.Name, s, end, _elementStop);
+        return;
+    }
+    if (element.Kind == 4 && !element.Repeats) {
+        AddCompositeAt(s, end, *element.Term, map);
+        return;
+    }
+    const char* const stop = _elementStop.Find(s, end);
+    const std::string_view piece(s, static_cast<size_t>(stop - s));
+    s = stop;
+    if (element.Kind == 2) {
+        AddRepeatedElement(piece, *element.Term);
+    } else if (element.Kind == 4) {
+        AddRepeatedComposite(piece, *element.Term, map);
+    } else {
+        UnexpectedKind(element.Kind, "segment", segment.Tag);
+    }
+}
+
+// A composite from first to last with no byte to escape, cut at the component separator bits.
+void JWriter::AddScannedComposite(MemberRun& run, const char* base, unsigned first, unsigned last,
+                                  uint64_t cuts, const TermInfo& composite, const FSet& map) {
+    run.OpenObject(composite.Block);
+    ContainerInfo& info = GetCompositeInfo(composite, map);
+    // The cuts from first on, ending at last.
+    cuts = SegmentMasks::From(cuts, first) | 1ull << last;
+    for (size_t i = 0; i < info.Children.size(); ++i) {
+        const unsigned to = SegmentMasks::Lowest(cuts);
+        cuts &= cuts - 1;
+        if (to > first) {
+            const ChildSlot& component = info.Child(i, *this, map);
+            if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
+            if (component.Repeats) {
+                run.Pause();
+                AddRepeatedElement(std::string_view(base + first, to - first), *component.Term);
+                run.Resume();
+            } else {
+                if (!component.Named) throw ArgumentNullException("propertyName");
+                run.Plain(component.Name, base + first, to - first);
+            }
+        }
+        if (to == last) break;
+        first = to + 1;
+    }
+    run.CloseObject();
 }
 
 // A repeating term: its name and an array of the non-empty repetitions, each written by one.

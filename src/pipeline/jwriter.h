@@ -11,6 +11,7 @@
 #include "pipeline/json_writer.h"
 #include "pipeline/ordinal_cache.h"
 #include "pipeline/parse_config.h"
+#include "pipeline/segment_masks.h"
 #include "pipeline/separators.h"
 #include "pipeline/split_units.h"
 
@@ -43,6 +44,10 @@ class JWriter {
     void Reserve(size_t inputSize);
     // Writes the output into the caller's memory for as long as it fits.
     void WriteInto(char* data, size_t capacity) { _output.Borrow(data, capacity); }
+    // The text that every segment given to WriteX12 lies in. A short segment is then read in
+    // whole blocks, which may reach past its end but never past the end of this text; an empty
+    // text stops block reads.
+    void ReadsFrom(std::string_view input) { _inputEnd = input.data() + input.size(); }
 
     // Split units (jwriter_split.cpp).
     void StartSplit(int32_t level);
@@ -140,6 +145,11 @@ class JWriter {
     void WriteName(const TermInfo& term);
 
     void AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map);
+    void AddScannedElements(std::string_view text, ContainerInfo& segment, const FSet& map);
+    void AddScannedComposite(MemberRun& run, const char* base, unsigned first, unsigned last,
+                             uint64_t cuts, const TermInfo& composite, const FSet& map);
+    void AddElementAt(const char*& s, const char* end, const ChildSlot& element,
+                      const ContainerInfo& segment, const FSet& map);
     template <class WriteOne>
     void AddRepetitions(std::string_view piece, const TermInfo& term, WriteOne writeOne);
     void AddRepeatedElement(std::string_view piece, const TermInfo& element);
@@ -158,6 +168,9 @@ class JWriter {
     std::optional<EscapeStop> _componentStop;
     std::optional<SeparatorText> _repetition;
     std::string _terminatorText;
+    // With one-byte element and component separators, short segments are cut by bit masks.
+    std::optional<SegmentScanner> _scanner;
+    const char* _inputEnd = nullptr;
 
     ByteBuffer _output;
     JsonWriter _writer{&_output};

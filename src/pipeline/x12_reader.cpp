@@ -174,6 +174,7 @@ void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& optio
         _jsonWriter =
             std::make_unique<JWriter>(Separators(), options ? options->Split : std::nullopt);
         _jsonWriter->Reserve(Text().size());
+        _jsonWriter->ReadsFrom(Text());
         _jsonWriter->StartDocument();
     }
     if (HasFlag(mode, OperationMode::Validate)) {

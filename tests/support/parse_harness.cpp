@@ -18,8 +18,9 @@ std::optional<std::string> MemoryMaps::GetFormat(std::string_view, std::string_v
     return it == _maps.end() ? std::nullopt : it->second;
 }
 
-ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps) {
+ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps, bool blockReads) {
     X12Reader reader(x12.data(), x12.size(), std::move(maps), OperationMode::Json, std::nullopt);
+    if (!blockReads) reader.JsonWriter()->ReadsFrom({});
     while (reader.Read()) {
     }
     reader.Flush();

@@ -45,7 +45,10 @@ struct ParseRun {
     std::vector<std::pair<int32_t, int32_t>> Data;
 };
 
-ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps);
+// blockReads false makes the writer cut every segment byte by byte, as it does where a segment
+// lies too near the end of the input to be read in blocks.
+ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps,
+                  bool blockReads = true);
 
 // An interchange around the given segments (without terminators): ISA of version isaVersion
 // with "*", "~", ":" and ISA11 repetition, one GS of version gsVersion, GE and IEA.
