@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pipeline/json_writer.h"
-#include "pipeline/segment_masks.h"
+#include "model/segment_masks.h"
 #include "support/parse_harness.h"
 
 namespace x12 {

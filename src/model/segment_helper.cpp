@@ -225,7 +225,17 @@ void SegmentQualifiers::Cut(size_t wanted) {
     auto keep = [&](size_t n, std::string_view value) { (n == 2 ? _second : _first) = value; };
     const char32_t element = _separators->DataElement;
     const char32_t component = *_separators->ComponentDataElement;
-    if (element < 0x80 && component < 0x80) {
+    if (_masks != nullptr) {
+        const auto size = static_cast<unsigned>(_segment.size());
+        const uint64_t cuts = _masks->Elements | _masks->Components;
+        unsigned at = SegmentMasks::Lowest(_masks->Elements);
+        for (size_t n = 1; n < wanted && at < size; ++n) {
+            const unsigned start = at + 1;
+            const unsigned stop = SegmentMasks::Lowest(SegmentMasks::From(cuts, start));
+            keep(n, _segment.substr(start, stop - start));
+            at = SegmentMasks::Lowest(SegmentMasks::From(_masks->Elements, start));
+        }
+    } else if (element < 0x80 && component < 0x80) {
         // Elements are a few bytes long: a plain scan beats a library call per piece.
         const auto e = static_cast<char>(element);
         const auto c = static_cast<char>(component);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/message_context.h"
+#include "model/segment_masks.h"
 #include "pipeline/separators.h"
 
 namespace x12 {
@@ -94,9 +95,11 @@ class CodeList {
 // definitions.
 class SegmentQualifiers {
   public:
-    // tag: the definition's; the values of an HL are taken as said above.
-    SegmentQualifiers(std::string_view segment, const Separators* separators, std::string_view tag)
-        : _segment(segment), _separators(separators), _tag(tag) {}
+    // tag: the definition's; the values of an HL are taken as said above. masks, when given,
+    // classify the segment with the separators' element and component separators.
+    SegmentQualifiers(std::string_view segment, const Separators* separators, std::string_view tag,
+                      const SegmentMasks* masks = nullptr)
+        : _segment(segment), _separators(separators), _tag(tag), _masks(masks) {}
     // Whether each value that is not empty is in its code list (an empty list admits anything).
     // Raises ArgumentNullException without separators or a component separator.
     bool Fit(const CodeList& first, const CodeList& second) {
@@ -122,6 +125,7 @@ class SegmentQualifiers {
     std::string_view _segment;
     const Separators* _separators;
     std::string_view _tag;
+    const SegmentMasks* _masks;
     size_t _cut = 0;
     std::string_view _first;
     std::string_view _second;

@@ -34,10 +34,6 @@ JWriter::JWriter(const x12::Separators& separators, std::optional<Splitter> spli
     if (separators.ComponentDataElement) {
         _componentStop.emplace(ToUtf8(separators.DataElement),
                                ToUtf8(*separators.ComponentDataElement));
-        if (separators.DataElement < 0x80 && *separators.ComponentDataElement < 0x80) {
-            _scanner.emplace(static_cast<char>(separators.DataElement),
-                             static_cast<char>(*separators.ComponentDataElement));
-        }
     }
     if (separators.RepetitionDataElement) _repetition.emplace(*separators.RepetitionDataElement);
     if (separators.Segment) _terminatorText = ToUtf8(*separators.Segment);
@@ -131,9 +127,12 @@ bool JWriter::IsTrigger(SegmentInfo& info, const FSet& map) {
 // Segments ------------------------------------------------------------------------------------
 
 void JWriter::WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
-                       std::optional<std::string_view> messageId) {
-    text = TrimLineBreaks(text);
-    if (text.empty()) return;
+                       std::optional<std::string_view> messageId, const SegmentMasks* masks) {
+    const std::string_view trimmed = TrimLineBreaks(text);
+    if (trimmed.empty()) return;
+    // The masks hold for the text as it came.
+    if (trimmed.size() != text.size()) masks = nullptr;
+    text = trimmed;
     SegmentInfo& info = GetSegmentInfo(ordinal, map);
     const std::string_view tag = info.Segment.Tag;
     const TermInfo* parent = info.Parent;
@@ -152,7 +151,7 @@ void JWriter::WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
             }
         }
         EnsureTransaction();
-        GeneralPath(text, info, map);
+        GeneralPath(text, info, map, masks);
     }
 }
 
@@ -237,7 +236,8 @@ void JWriter::Begin(std::string_view tag, std::string_view text, SegmentInfo& in
     }
 }
 
-void JWriter::GeneralPath(std::string_view text, SegmentInfo& info, const FSet& map) {
+void JWriter::GeneralPath(std::string_view text, SegmentInfo& info, const FSet& map,
+                          const SegmentMasks* masks) {
     const TermInfo& term = *info.Segment.Self;
     const TermInfo* parent = info.Parent;
     const TermInfo* grand = info.GrandParent;
@@ -255,7 +255,7 @@ void JWriter::GeneralPath(std::string_view text, SegmentInfo& info, const FSet& 
     } else {
         DropRepeats = false;
     }
-    if (AddTerm(term)) AddSegmentElements(text, info.Segment, map);
+    if (AddTerm(term)) AddSegmentElements(text, info.Segment, map, masks);
     if (info.Kind == Role::End) {
         Close(term, _lastLevel);
         EndTransaction();
@@ -467,10 +467,10 @@ void JWriter::AddAll(const TermInfo& group, int32_t member) {
 
 // Elements ------------------------------------------------------------------------------------
 
-void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map) {
-    if (_scanner && text.size() < SegmentScanner::kWidth && _inputEnd != nullptr &&
-        static_cast<size_t>(_inputEnd - text.data()) >= SegmentScanner::kWidth + 16) {
-        AddScannedElements(text, segment, map);
+void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map,
+                                 const SegmentMasks* masks) {
+    if (masks != nullptr) {
+        AddScannedElements(text, segment, map, *masks);
         return;
     }
     const size_t separator = _elementStop.Separator().size();
@@ -486,14 +486,14 @@ void JWriter::AddSegmentElements(std::string_view text, ContainerInfo& segment, 
     }
 }
 
-// A segment short enough to classify at once: every value is cut by its separator bits, and
-// one with no byte to escape is copied as a block. The bytes past the segment that the blocks
-// read are within the input.
-void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, const FSet& map) {
+// A segment classified by its masks: every value is cut by its separator bits, and one with no
+// byte to escape is copied as a block. The masks are only made where the 16 bytes past every
+// value are readable.
+void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, const FSet& map,
+                                 const SegmentMasks& masks) {
     const char* const base = text.data();
     const char* const end = base + text.size();
     const auto size = static_cast<unsigned>(text.size());
-    const SegmentMasks masks = _scanner->Scan(base, size);
     uint64_t separators = masks.Elements;
     // at: the separator before the next element, past the tag; size once the elements end.
     unsigned at = SegmentMasks::Lowest(separators);

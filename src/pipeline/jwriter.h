@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "model/segment_helper.h"
+#include "model/segment_masks.h"
 #include "pipeline/json_writer.h"
 #include "pipeline/ordinal_cache.h"
 #include "pipeline/parse_config.h"
-#include "pipeline/segment_masks.h"
 #include "pipeline/separators.h"
 #include "pipeline/split_units.h"
 
@@ -30,9 +30,10 @@ class JWriter {
 
     // The opening "[" of the document, written once by the reader.
     void StartDocument();
-    // One matched segment; the message identifier comes only with ST.
+    // One matched segment; the message identifier comes only with ST. masks, when given,
+    // classify the text with the element and component separators.
     void WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
-                  std::optional<std::string_view> messageId);
+                  std::optional<std::string_view> messageId, const SegmentMasks* masks = nullptr);
     // Closes everything still open and the document.
     void End();
     // Forgets the split unit finished by the last segment.
@@ -44,10 +45,6 @@ class JWriter {
     void Reserve(size_t inputSize);
     // Writes the output into the caller's memory for as long as it fits.
     void WriteInto(char* data, size_t capacity) { _output.Borrow(data, capacity); }
-    // The text that every segment given to WriteX12 lies in. A short segment is then read in
-    // whole blocks, which may reach past its end but never past the end of this text; an empty
-    // text stops block reads.
-    void ReadsFrom(std::string_view input) { _inputEnd = input.data() + input.size(); }
 
     // Split units (jwriter_split.cpp).
     void StartSplit(int32_t level);
@@ -125,7 +122,8 @@ class JWriter {
     void CloseEnvelope(std::string_view tag, std::string_view text, SegmentInfo& info,
                        const FSet& map);
     void InterchangeAcknowledgment(std::string_view text, SegmentInfo& info, const FSet& map);
-    void GeneralPath(std::string_view text, SegmentInfo& info, const FSet& map);
+    void GeneralPath(std::string_view text, SegmentInfo& info, const FSet& map,
+                     const SegmentMasks* masks);
 
     void ResetAll();
     void ResetEnvelope();
@@ -144,8 +142,10 @@ class JWriter {
     void PopFrame();
     void WriteName(const TermInfo& term);
 
-    void AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map);
-    void AddScannedElements(std::string_view text, ContainerInfo& segment, const FSet& map);
+    void AddSegmentElements(std::string_view text, ContainerInfo& segment, const FSet& map,
+                            const SegmentMasks* masks = nullptr);
+    void AddScannedElements(std::string_view text, ContainerInfo& segment, const FSet& map,
+                            const SegmentMasks& masks);
     void AddScannedComposite(MemberRun& run, const char* base, unsigned first, unsigned last,
                              uint64_t cuts, const TermInfo& composite, const FSet& map);
     void AddElementAt(const char*& s, const char* end, const ChildSlot& element,
@@ -168,9 +168,6 @@ class JWriter {
     std::optional<EscapeStop> _componentStop;
     std::optional<SeparatorText> _repetition;
     std::string _terminatorText;
-    // With one-byte element and component separators, short segments are cut by bit masks.
-    std::optional<SegmentScanner> _scanner;
-    const char* _inputEnd = nullptr;
 
     ByteBuffer _output;
     JsonWriter _writer{&_output};

@@ -262,14 +262,14 @@ const std::vector<ParseSet::Expected>& ParseSet::PushedBy(Start& start) {
 }
 
 ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::string_view tag,
-                           const Separators& separators) {
+                           const Separators& separators, const SegmentMasks* masks) {
     int32_t control = -1;
     if (_expected.Empty() && Format->TryGetFromControls(tag, control)) {
         AddToMap(position, control);
         return {true, control};
     }
     const uint32_t key = TagKey(tag);
-    SegmentQualifiers values(segment, &separators, tag);
+    SegmentQualifiers values(segment, &separators, tag, masks);
     const Expected* const last = _expected.Data();
     for (const Expected* entry = last + _expected.Size(); entry != last;) {
         --entry;

@@ -39,8 +39,9 @@ class ParseSet {
 
     // Makes sure the running map holds the transaction set and sets the expected list.
     void StartParsing(const MessageContext& context);
+    // masks, when given, classify the segment with the separators.
     ParseMatch Parse(int32_t position, std::string_view segment, std::string_view tag,
-                     const Separators& separators);
+                     const Separators& separators, const SegmentMasks* masks = nullptr);
 
     // Both record Index = position + 1; the first takes the table message of the code.
     void AddError(int32_t position, int32_t code);

@@ -168,13 +168,17 @@ void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& optio
         separators.DataElement < 0x80) {
         _tagEnd = static_cast<char>(separators.DataElement);
     }
+    if (separators.DataElement < 0x80 && separators.ComponentDataElement &&
+        *separators.ComponentDataElement < 0x80) {
+        _scanner.emplace(static_cast<char>(separators.DataElement),
+                         static_cast<char>(*separators.ComponentDataElement));
+    }
     _mode = mode;
     if (options) _model = options->Model;
     if (HasFlag(mode, OperationMode::Json)) {
         _jsonWriter =
             std::make_unique<JWriter>(Separators(), options ? options->Split : std::nullopt);
         _jsonWriter->Reserve(Text().size());
-        _jsonWriter->ReadsFrom(Text());
         _jsonWriter->StartDocument();
     }
     if (HasFlag(mode, OperationMode::Validate)) {
@@ -214,7 +218,16 @@ bool X12Reader::Read() {
 
 void X12Reader::ReadOne(int32_t position, std::string_view text) {
     const x12::Separators& separators = Separators();
-    const std::string_view tag = TagOf(text, position);
+    SegmentMasks scanned;
+    const SegmentMasks* masks = nullptr;
+    const std::string_view input = Text();
+    if (_scanner && text.size() < SegmentScanner::kWidth &&
+        static_cast<size_t>(input.data() + input.size() - text.data()) >=
+            SegmentScanner::kWidth + 16) {
+        scanned = _scanner->Scan(text.data(), text.size());
+        masks = &scanned;
+    }
+    const std::string_view tag = TagOf(text, position, masks);
     const bool isSt = EqualsIgnoringAsciiCase(tag, "ST");
     std::optional<std::string> messageId;
     if (isSt) {
@@ -225,7 +238,7 @@ void X12Reader::ReadOne(int32_t position, std::string_view text) {
         messageId = context.GetId();
     }
     ++_segmentCounter;
-    const ParseMatch match = _payload->Parse(position, text, tag, separators);
+    const ParseMatch match = _payload->Parse(position, text, tag, separators, masks);
     if (!match.Matched) {
         if (_jsonWriter) _jsonWriter->ClearUnit();
         return;
@@ -233,14 +246,18 @@ void X12Reader::ReadOne(int32_t position, std::string_view text) {
     if (EqualsIgnoringAsciiCase(tag, "SE")) _payload->DropExpected();
     if (EqualsIgnoringAsciiCase(tag, "GS")) _lastGs.emplace(text);
     const FSet& map = *_payload->Format;
-    if (_jsonWriter) _jsonWriter->WriteX12(text, match.Ordinal, map, messageId);
+    if (_jsonWriter) _jsonWriter->WriteX12(text, match.Ordinal, map, messageId, masks);
     if (_validator && _validator->Options.SnipLevel > 1) {
         _validator->Aborted = _validator->ValidateSegments(text, match.Ordinal, map, messageId);
     }
 }
 
-std::string_view X12Reader::TagOf(std::string_view text, int32_t position) const {
-    if (_tagEnd != 0) {
+std::string_view X12Reader::TagOf(std::string_view text, int32_t position,
+                                  const SegmentMasks* masks) const {
+    if (_tagEnd != 0 && masks != nullptr) {
+        const unsigned at = SegmentMasks::Lowest(masks->Elements);
+        if (at > 0 && at < text.size()) return text.substr(0, at);
+    } else if (_tagEnd != 0) {
         size_t at = 0;
         while (at < text.size() && text[at] != _tagEnd) ++at;
         if (at > 0 && at < text.size()) return text.substr(0, at);

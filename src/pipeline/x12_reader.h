@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/model_client.h"
+#include "model/segment_masks.h"
 #include "pipeline/base_reader.h"
 #include "pipeline/jwriter.h"
 #include "pipeline/parse_config.h"
@@ -36,6 +37,9 @@ class X12Reader : public BaseReader {
     // The validation result after Flush, null before it.
     x12::ValidationSet* GetErrors();
     void Clear();
+    // Cuts every segment byte by byte, as it does where a segment lies too near the end of the
+    // input to be read in blocks.
+    void StopBlockReads() { _scanner.reset(); }
 
     ParseSet& Payload() { return *_payload; }
     OperationMode Mode() const { return _mode; }
@@ -45,7 +49,8 @@ class X12Reader : public BaseReader {
   private:
     void Init(OperationMode mode, const std::optional<ReadOptions>& options);
     void ReadOne(int32_t position, std::string_view text);
-    std::string_view TagOf(std::string_view text, int32_t position) const;
+    std::string_view TagOf(std::string_view text, int32_t position,
+                           const SegmentMasks* masks) const;
 
     std::unique_ptr<ParseSet> _payload;
     std::unique_ptr<JWriter> _jsonWriter;
@@ -56,6 +61,10 @@ class X12Reader : public BaseReader {
     // The element separator when it is one byte and the separators are complete: tags are then
     // cut by a plain scan.
     char _tagEnd = 0;
+    // With one-byte element and component separators, a short segment is classified at once by
+    // bit masks that the matcher and the JSON writer share. The blocks it reads may reach past
+    // the segment, never past the input.
+    std::optional<SegmentScanner> _scanner;
     int32_t _segmentCounter = 0;
     bool _flushed = false;
 };

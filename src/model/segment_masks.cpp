@@ -1,4 +1,4 @@
-#include "pipeline/segment_masks.h"
+#include "model/segment_masks.h"
 
 #include <immintrin.h>
 
