@@ -1,5 +1,7 @@
 #include "pipeline/parse_set.h"
 
+#include <emmintrin.h>
+
 #include <type_traits>
 
 #include "model/errors_list.h"
@@ -229,6 +231,21 @@ ParseSet::Candidate ParseSet::Prepare(int32_t ordinal) {
 
 void ParseSet::ExpectedList::Grow(size_t size) {
     _storage.resize(std::max(size, 2 * _storage.size()));
+    _keys.resize(kPad + _storage.size(), kNever);
+}
+
+ptrdiff_t ParseSet::ExpectedList::FindBefore(size_t end, uint32_t key) const {
+    const __m128i wanted = _mm_set1_epi32(static_cast<int32_t>(key));
+    const __m128i any = _mm_set1_epi32(static_cast<int32_t>(kCheckAll));
+    for (auto at = static_cast<ptrdiff_t>(end); at > 0; at -= 4) {
+        // The keys of the entries at - 4 to at - 1.
+        const __m128i keys =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(_keys.data() + kPad + at - 4));
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(keys, wanted), _mm_cmpeq_epi32(keys, any));
+        const int bits = _mm_movemask_ps(_mm_castsi128_ps(hit));
+        if (bits != 0) return at - 4 + (31 - __builtin_clz(static_cast<unsigned>(bits)));
+    }
+    return -1;
 }
 
 ParseSet::Expected ParseSet::Resolve(int32_t ordinal) {
@@ -270,13 +287,12 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
     }
     const uint32_t key = TagKey(tag);
     SegmentQualifiers values(segment, &separators, tag, masks);
-    const Expected* const last = _expected.Data();
-    for (const Expected* entry = last + _expected.Size(); entry != last;) {
-        --entry;
-        if (entry->Key != key && entry->Key != kCheckAll) continue;
+    for (ptrdiff_t found = _expected.FindBefore(_expected.Size(), key); found >= 0;
+         found = _expected.FindBefore(static_cast<size_t>(found), key)) {
+        const Expected* const entry = _expected.Data() + found;
         // The entries before the match are passed; the matched one stays to match again, with
         // the terms that may follow it inside the matched item in front of it.
-        const auto at = static_cast<size_t>(entry - last);
+        const auto at = static_cast<size_t>(found);
         if (!entry->Match->Prepared) {
             const MatchResult match =
                 Format->TryMatch(segment, tag, entry->Ordinal, &separators, position);

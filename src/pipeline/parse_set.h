@@ -101,9 +101,11 @@ class ParseSet {
         uint32_t Key = 0;
         std::vector<Start> Starts;
     };
+    static constexpr uint32_t kCheckAll = 0;
+    static constexpr uint32_t kNever = 0xFFFFFFFF;
     // The expected list, kept in reverse: the entry tried first is the last, so the edits at its
     // front (drop a run, put a short run before what is left) touch only the end of the storage,
-    // which only ever grows.
+    // which only ever grows. The keys are also held apart, so that four are compared at once.
     class ExpectedList {
       public:
         size_t Size() const { return _size; }
@@ -112,24 +114,29 @@ class ParseSet {
         void Clear() { _size = 0; }
         void Push(const Expected& entry) {
             if (_size == _storage.size()) Grow(_size + 1);
+            _keys[kPad + _size] = entry.Key;
             _storage[_size++] = entry;
         }
         // Keeps the first count entries and puts the given ones after them.
         void Keep(size_t count, std::span<const Expected> front) {
             const size_t size = count + front.size();
             if (size > _storage.size()) Grow(size);
+            for (size_t i = 0; i < front.size(); ++i) _keys[kPad + count + i] = front[i].Key;
             std::copy(front.begin(), front.end(), _storage.data() + count);
             _size = size;
         }
+        // The last entry before index end whose key is key or kCheckAll; -1 when none is.
+        ptrdiff_t FindBefore(size_t end, uint32_t key) const;
 
       private:
+        // Keys that match nothing stand before the first, so that every block read is whole.
+        static constexpr size_t kPad = 4;
         void Grow(size_t size);
 
         std::vector<Expected> _storage;
+        std::vector<uint32_t> _keys = std::vector<uint32_t>(kPad, kNever);
         size_t _size = 0;
     };
-    static constexpr uint32_t kCheckAll = 0;
-    static constexpr uint32_t kNever = 0xFFFFFFFF;
 
     // A tag of up to three bytes with its length as one number; 0 for longer tags.
     static uint32_t TagKey(std::string_view tag) {
