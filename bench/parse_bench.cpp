@@ -3,6 +3,7 @@
 // file on every call.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -56,7 +57,8 @@ void BM_ParseMode1_837(benchmark::State& state) {
 
 void BM_Baseline_837(benchmark::State& state) { x12::bench::RunBaseline(state, LargeClaims()); }
 
-// Both in turn within each iteration, so that a shared machine's load weighs on both alike.
+// Both in turn within each iteration, so that a shared machine's load weighs on both alike. The
+// ratio is taken of each side's fastest pass: on a shared machine a pass is only ever slowed.
 void BM_RatioToBaseline_837(benchmark::State& state) {
     if (!RegisterFixtureMaps()) return state.SkipWithError("set_map failed");
     const std::string& input = LargeClaims();
@@ -65,18 +67,22 @@ void BM_RatioToBaseline_837(benchmark::State& state) {
     x12::ByteBuffer baseline;
     baseline.Reserve(input.size() * 2);
     using Clock = std::chrono::steady_clock;
-    Clock::duration cut{}, parsed{};
+    Clock::duration cut = Clock::duration::max();
+    Clock::duration parsed = Clock::duration::max();
     for (auto _ : state) {
         const auto start = Clock::now();
         x12::bench::BaselineJson(input, baseline);
         benchmark::DoNotOptimize(baseline.Data());
         const auto middle = Clock::now();
         benchmark::DoNotOptimize(x12::bench::ParseInto(input, output));
-        cut += middle - start;
-        parsed += Clock::now() - middle;
+        cut = std::min(cut, middle - start);
+        parsed = std::min(parsed, Clock::now() - middle);
     }
+    const double megabytes = static_cast<double>(input.size()) / 1e6;
     state.counters["parse_per_baseline"] =
         std::chrono::duration<double>(cut) / std::chrono::duration<double>(parsed);
+    state.counters["parse_MBps"] = megabytes / std::chrono::duration<double>(parsed).count();
+    state.counters["baseline_MBps"] = megabytes / std::chrono::duration<double>(cut).count();
 }
 
 void BM_ParseSmall850(benchmark::State& state) {

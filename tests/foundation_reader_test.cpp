@@ -246,6 +246,10 @@ TEST(ReaderSegments, Encodings) {
     // Invalid bytes read as U+FFFD, one per maximal ill-formed part.
     EXPECT_EQ(Segments(Isa() + "~GS*\xFF\xE2\x82*\xC3~")[1],
               "GS*\xEF\xBF\xBD\xEF\xBF\xBD*\xEF\xBF\xBD");
+    // ... also where the bad byte lies inside a long ASCII run.
+    const std::string run(100, 'A');
+    EXPECT_EQ(Segments(Isa() + "~GS*" + run + "\xFF" + run + "~")[1],
+              "GS*" + run + "\xEF\xBF\xBD" + run);
     // A lone surrogate in UTF-16 and an odd last byte.
     std::string lone = encode(2, true).substr(0, 2 + 2 * 109);
     lone += std::string("\x00\xD8", 2) + "A";

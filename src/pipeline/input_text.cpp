@@ -1,5 +1,6 @@
 #include "pipeline/input_text.h"
 
+#include <emmintrin.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -105,7 +106,18 @@ bool InputText::IsValidUtf8(std::string_view text) {
     const int64_t length = static_cast<int64_t>(text.size());
     int64_t i = 0;
     while (i < length) {
-        // ASCII runs eight bytes at a time.
+        // ASCII runs 64 bytes at a time, then eight.
+        if (i + 64 <= length) {
+            __m128i high = _mm_setzero_si128();
+            for (int64_t block = 0; block < 64; block += 16) {
+                high = _mm_or_si128(
+                    high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + block)));
+            }
+            if (_mm_movemask_epi8(high) == 0) {
+                i += 64;
+                continue;
+            }
+        }
         if (i + 8 <= length) {
             uint64_t word;
             std::memcpy(&word, s + i, 8);
