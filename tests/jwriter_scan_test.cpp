@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "pipeline/json_writer.h"
 #include "model/segment_masks.h"
+#include "pipeline/json_writer.h"
 #include "support/parse_harness.h"
 
 namespace x12 {
@@ -51,6 +52,27 @@ TEST(SegmentScanner, KeepsTheSegmentAndMarksItsEnd) {
     EXPECT_EQ(masks.Elements, 0b1'0100'0100u);
     EXPECT_EQ(masks.Components, 0b1'0001'0000u);
     EXPECT_EQ(masks.Escapes, 0b1000'0000u);
+}
+
+// Lent memory smaller than a run's room stages the run apart. An exception that leaves the run
+// drops what it wrote, and what is written next must not be taken from the stage.
+TEST(MemberRun, AnExceptionLeavesNothingStaged) {
+    char lent[64];
+    ByteBuffer out;
+    out.Borrow(lent, sizeof lent);
+    JsonWriter writer(&out);
+    const NameBlock name("\"N\":");
+    const std::string value = "AB" + std::string(14, '#');
+    try {
+        MemberRun run(writer);
+        run.Plain(name, value.data(), 2);
+        throw std::runtime_error("fails inside the run");
+    } catch (const std::runtime_error&) {
+    }
+    writer.StartArray();
+    writer.WriteString("C");
+    writer.EndArray();
+    EXPECT_EQ(out.View(), "[\"C\"]");
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

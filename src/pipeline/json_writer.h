@@ -41,6 +41,8 @@ class ByteBuffer {
     // anything else is written.
     char* Ensure(size_t size) {
         if (_size + size > _capacity) return EnsureSlow(size);
+        // Room staged by an Ensure that an exception left without its Commit is forgotten.
+        _staged = false;
         return _data + _size;
     }
     void Commit(size_t size) {
@@ -265,11 +267,12 @@ class JsonWriter {
 
 // Writes a run of members and objects through a pointer of its own, checking room against its
 // own limit, so that writing a short value costs no bookkeeping in the buffer. Nothing else may
-// write to the writer between Pause and Resume, or after Finish.
+// write to the writer while the run is open: from its start or Resume to Pause.
 class MemberRun {
   public:
     explicit MemberRun(JsonWriter& writer) : _writer(writer) { Resume(); }
-
+    MemberRun(const MemberRun&) = delete;
+    MemberRun& operator=(const MemberRun&) = delete;
     // A member whose value needs no escape. A value of up to 16 bytes is copied as one block, so
     // the 16 bytes from value must be readable.
     void Plain(const NameBlock& name, const char* value, size_t size) {
@@ -306,8 +309,8 @@ class MemberRun {
     }
     // Hands what was written to the writer, which may then be used directly.
     void Pause() {
-        _writer._out->Commit(static_cast<size_t>(_p - _start));
         _writer._comma = _comma;
+        _writer._out->Commit(static_cast<size_t>(_p - _start));
     }
     void Resume() {
         _comma = _writer._comma;
