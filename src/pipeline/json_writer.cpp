@@ -98,7 +98,6 @@ void ByteBuffer::Borrow(char* data, size_t capacity) {
 char* ByteBuffer::EnsureSlow(size_t size) {
     if (!_lent) {
         Grow(_size + size);
-        _staged = false;
         return _data + _size;
     }
     if (_stage.size() < size) _stage.resize(size);

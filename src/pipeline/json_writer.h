@@ -41,8 +41,6 @@ class ByteBuffer {
     // anything else is written.
     char* Ensure(size_t size) {
         if (_size + size > _capacity) return EnsureSlow(size);
-        // Room staged by an Ensure that an exception left without its Commit is forgotten.
-        _staged = false;
         return _data + _size;
     }
     void Commit(size_t size) {
@@ -53,6 +51,9 @@ class ByteBuffer {
         }
     }
     void Clear() { _size = 0; }
+    // Gives up the room of an Ensure that an exception left without its Commit, so that a stage
+    // is not taken for what is written next.
+    void Abandon() noexcept { _staged = false; }
     // Goes on writing in the lent memory, which must outlive the buffer; what is written so far
     // moves there. Ignored when the memory is smaller than that.
     void Borrow(char* data, size_t capacity);

@@ -38,6 +38,8 @@ class JWriter {
     void End();
     // Forgets the split unit finished by the last segment.
     void ClearUnit();
+    // After an exception inside WriteX12: gives up room reserved for what it was writing.
+    void Abandon() { _writer.Target()->Abandon(); }
     // The current piece of output: the unit finished by the last segment during a split; after
     // End, the whole remaining parsed-data JSON.
     std::string_view GetJson() const;

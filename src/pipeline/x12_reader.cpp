@@ -212,6 +212,7 @@ bool X12Reader::Read() {
     } catch (const std::exception& e) {
         _payload->AddError(position, e.what(), 501);
     }
+    if (_jsonWriter) _jsonWriter->Abandon();
     Clear();
     return false;
 }
