@@ -20,7 +20,7 @@ bool NeedsEscape(char c) {
 
 // Every byte value at every position, against a reading byte by byte; both block widths.
 TEST(SegmentScanner, MasksMatchAByteByByteReading) {
-    const SegmentScanner scanner('*', ':');
+    const SegmentScanner scanner('*', ':', '~');
     for (int value = 0; value < 256; ++value) {
         const char c = static_cast<char>(value);
         for (size_t at = 0; at < SegmentScanner::kWidth; ++at) {
@@ -30,6 +30,7 @@ TEST(SegmentScanner, MasksMatchAByteByByteReading) {
             const uint64_t bit = uint64_t{1} << at;
             if (c == '*') expected.Elements = bit;
             if (c == ':') expected.Components = bit;
+            if (c == '~') expected.Terminators = bit;
             if (NeedsEscape(c)) expected.Escapes = bit;
             std::vector<SegmentMasks> found = {scanner.ScanNarrow(block.data())};
             if (scanner.Wide()) found.push_back(scanner.ScanWide(block.data()));
@@ -37,6 +38,7 @@ TEST(SegmentScanner, MasksMatchAByteByByteReading) {
                 ASSERT_EQ(masks.Elements, expected.Elements) << value << " at " << at;
                 ASSERT_EQ(masks.Components, expected.Components) << value << " at " << at;
                 ASSERT_EQ(masks.Escapes, expected.Escapes) << value << " at " << at;
+                ASSERT_EQ(masks.Terminators, expected.Terminators) << value << " at " << at;
             }
         }
     }
@@ -45,10 +47,10 @@ TEST(SegmentScanner, MasksMatchAByteByByteReading) {
 // Only the first n bytes count; the end stands as a cut, and an element separator is never
 // a byte to escape, even where it is one.
 TEST(SegmentScanner, KeepsTheSegmentAndMarksItsEnd) {
-    const SegmentScanner scanner('+', ':');
+    const SegmentScanner scanner('+', ':', '~');
     std::string block = "AB+C:D+<";
     block.resize(SegmentScanner::kWidth, '*');
-    const SegmentMasks masks = scanner.Scan(block.data(), 8);
+    const SegmentMasks masks = SegmentScanner::Keep(scanner.ScanBlock(block.data()), 8);
     EXPECT_EQ(masks.Elements, 0b1'0100'0100u);
     EXPECT_EQ(masks.Components, 0b1'0001'0000u);
     EXPECT_EQ(masks.Escapes, 0b1000'0000u);
@@ -108,8 +110,17 @@ TEST(SegmentScanner, BlockReadsWriteWhatTheByteLoopWrites) {
          "NM1*85*2*BEN KILDARE SERVICE*****XX*98765432109876543210987654~"},
     };
     for (const auto& [from, to] : edits) claim = Replaced(claim, from, to);
+    // Line breaks after every terminator; white space that starts a segment; a line break
+    // before a terminator, which the segment text loses.
+    std::string lines;
+    for (char c : claim) lines += c == '~' ? std::string("~\r\n") : std::string(1, c);
+    const std::string spaced = Replaced(claim, "~LX*2~", "~ LX*2~");
+    const std::string broken = Replaced(claim, "~LX*3~", "~LX*3\r\n~");
     const std::string inputs[] = {
         claim,
+        lines,
+        spaced,
+        broken,
         test::ReadFile(X12B_TEST_DATA "/x12/837_professional_claim.x12"),
         test::ReadFile(X12B_TEST_DATA "/x12/850_purchase_order.x12"),
     };

@@ -41,18 +41,23 @@ constexpr char kHighClasses[16] = {0x01, 0x01, 0x02, 0x04, 0x00, 0x08, 0x10, 0x2
 
 }  // namespace
 
-SegmentScanner::SegmentScanner(char element, char component)
-    : _element(element), _component(component), _wide(__builtin_cpu_supports("avx2")) {}
+SegmentScanner::SegmentScanner(char element, char component, char terminator)
+    : _element(element),
+      _component(component),
+      _terminator(terminator),
+      _wide(__builtin_cpu_supports("avx2")) {}
 
 SegmentMasks SegmentScanner::ScanNarrow(const char* p) const {
     SegmentMasks masks;
     const __m128i element = _mm_set1_epi8(_element);
     const __m128i component = _mm_set1_epi8(_component);
+    const __m128i terminator = _mm_set1_epi8(_terminator);
     for (unsigned block = 0; block < kWidth / 16; ++block) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
         const unsigned shift = 16 * block;
         masks.Elements |= Bits16(_mm_cmpeq_epi8(x, element)) << shift;
         masks.Components |= Bits16(_mm_cmpeq_epi8(x, component)) << shift;
+        masks.Terminators |= Bits16(_mm_cmpeq_epi8(x, terminator)) << shift;
         masks.Escapes |= Bits16(EscapeBytes16(x)) << shift;
     }
     return masks;
@@ -62,6 +67,7 @@ SegmentMasks SegmentScanner::ScanNarrow(const char* p) const {
     SegmentMasks masks;
     const __m256i element = _mm256_set1_epi8(_element);
     const __m256i component = _mm256_set1_epi8(_component);
+    const __m256i terminator = _mm256_set1_epi8(_terminator);
     const __m256i low = Lookup(kLowClasses);
     const __m256i high = Lookup(kHighClasses);
     const __m256i nibble = _mm256_set1_epi8(0x0F);
@@ -70,6 +76,7 @@ SegmentMasks SegmentScanner::ScanNarrow(const char* p) const {
         const unsigned shift = 32 * block;
         masks.Elements |= Bits32(_mm256_cmpeq_epi8(x, element)) << shift;
         masks.Components |= Bits32(_mm256_cmpeq_epi8(x, component)) << shift;
+        masks.Terminators |= Bits32(_mm256_cmpeq_epi8(x, terminator)) << shift;
         const __m256i classes = _mm256_and_si256(
             _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble)),
             _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)));

@@ -13,6 +13,9 @@ struct SegmentMasks {
     uint64_t Elements = 0;
     uint64_t Components = 0;
     uint64_t Escapes = 0;
+    // Where the segment terminator stands in a block read at a segment's start: the first one
+    // ends the segment.
+    uint64_t Terminators = 0;
 
     // The position of the lowest bit; bits must not be 0.
     static unsigned Lowest(uint64_t bits) { return static_cast<unsigned>(__builtin_ctzll(bits)); }
@@ -28,13 +31,15 @@ struct SegmentMasks {
 class SegmentScanner {
   public:
     static constexpr size_t kWidth = 64;
+    // The bytes from a segment's start that a scan and the block copies of its values may read.
+    static constexpr size_t kReach = kWidth + 16;
 
-    SegmentScanner(char element, char component);
+    SegmentScanner(char element, char component, char terminator);
 
-    // Reads kWidth bytes at p, which must all be readable; the bits of the first n (n < kWidth)
-    // are kept.
-    SegmentMasks Scan(const char* p, size_t n) const {
-        SegmentMasks masks = _wide ? ScanWide(p) : ScanNarrow(p);
+    // Reads kWidth bytes at p, which must all be readable.
+    SegmentMasks ScanBlock(const char* p) const { return _wide ? ScanWide(p) : ScanNarrow(p); }
+    // The masks of a block kept to a segment of its first n bytes (n < kWidth).
+    static SegmentMasks Keep(SegmentMasks masks, size_t n) {
         const uint64_t end = uint64_t{1} << n;
         const uint64_t kept = end - 1;
         // An element separator is never part of a value, even where it is a byte to escape.
@@ -51,6 +56,7 @@ class SegmentScanner {
   private:
     char _element;
     char _component;
+    char _terminator;
     bool _wide;
 };
 

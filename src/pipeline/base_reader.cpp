@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace x12 {
@@ -73,6 +74,26 @@ std::optional<std::string_view> BaseReader::ReadSegment() {
     }
     segment.remove_prefix(LeadingWhiteSpace(segment));
     return segment;
+}
+
+bool BaseReader::ReadScannedSegment(const SegmentScanner& scanner, std::string_view& segment,
+                                    SegmentMasks& masks) {
+    const std::string_view text = _input.Text();
+    if (text.size() - std::min(_position, text.size()) < SegmentScanner::kReach) return false;
+    const char* const begin = text.data() + _position;
+    const auto first = static_cast<unsigned char>(*begin);
+    if (first >= 0x80 || first == ' ' || (first >= 0x09 && first <= 0x0D)) return false;
+    const SegmentMasks block = scanner.ScanBlock(begin);
+    if (block.Terminators == 0) return false;
+    const unsigned size = SegmentMasks::Lowest(block.Terminators);
+    if (size == 0) return false;
+    segment = std::string_view(begin, size);
+    masks = SegmentScanner::Keep(block, size);
+    const char* next = begin + size + 1;
+    const char* const end = text.data() + text.size();
+    while (next < end && (*next == '\r' || *next == '\n')) ++next;
+    _position = static_cast<size_t>(next - text.data());
+    return true;
 }
 
 }  // namespace x12

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/segment_masks.h"
 #include "pipeline/input_text.h"
 #include "pipeline/parse_config.h"
 #include "pipeline/separators.h"
@@ -26,6 +27,12 @@ class BaseReader {
     // The next segment text, or nullopt at the end of the input; it may be empty. The view stays
     // valid as long as the reader and the caller's bytes.
     std::optional<std::string_view> ReadSegment();
+    // The next segment as ReadSegment gives it, cut from one block read when it is short, stands
+    // at least SegmentScanner::kReach bytes before the end of the input and starts with no white
+    // space; masks then classify it. False, with nothing read, otherwise. The scanner must know
+    // the one-byte segment terminator.
+    bool ReadScannedSegment(const SegmentScanner& scanner, std::string_view& segment,
+                            SegmentMasks& masks);
 
     const x12::Separators& Separators() const { return _separators; }
 

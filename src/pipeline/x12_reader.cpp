@@ -169,9 +169,11 @@ void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& optio
         _tagEnd = static_cast<char>(separators.DataElement);
     }
     if (separators.DataElement < 0x80 && separators.ComponentDataElement &&
-        *separators.ComponentDataElement < 0x80) {
+        *separators.ComponentDataElement < 0x80 && separators.Segment &&
+        *separators.Segment < 0x80) {
         _scanner.emplace(static_cast<char>(separators.DataElement),
-                         static_cast<char>(*separators.ComponentDataElement));
+                         static_cast<char>(*separators.ComponentDataElement),
+                         static_cast<char>(*separators.Segment));
     }
     _mode = mode;
     if (options) _model = options->Model;
@@ -190,6 +192,12 @@ void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& optio
 bool X12Reader::Read() {
     const int32_t position = _segmentCounter;
     try {
+        std::string_view scanned;
+        SegmentMasks masks;
+        if (_scanner && ReadScannedSegment(*_scanner, scanned, masks)) {
+            ReadOne(position, scanned, &masks);
+            return true;
+        }
         const std::optional<std::string_view> text = ReadSegment();
         if (!text) {
             Clear();
@@ -199,7 +207,7 @@ bool X12Reader::Read() {
             if (_jsonWriter) _jsonWriter->ClearUnit();
             return true;
         }
-        ReadOne(position, *text);
+        ReadOne(position, *text, nullptr);
         return true;
     } catch (const ParserException& e) {
         _payload->AddError(e.Index, e.Code);
@@ -217,17 +225,8 @@ bool X12Reader::Read() {
     return false;
 }
 
-void X12Reader::ReadOne(int32_t position, std::string_view text) {
+void X12Reader::ReadOne(int32_t position, std::string_view text, const SegmentMasks* masks) {
     const x12::Separators& separators = Separators();
-    SegmentMasks scanned;
-    const SegmentMasks* masks = nullptr;
-    const std::string_view input = Text();
-    if (_scanner && text.size() < SegmentScanner::kWidth &&
-        static_cast<size_t>(input.data() + input.size() - text.data()) >=
-            SegmentScanner::kWidth + 16) {
-        scanned = _scanner->Scan(text.data(), text.size());
-        masks = &scanned;
-    }
     const std::string_view tag = TagOf(text, position, masks);
     const bool isSt = EqualsIgnoringAsciiCase(tag, "ST");
     std::optional<std::string> messageId;

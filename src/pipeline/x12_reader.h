@@ -48,7 +48,7 @@ class X12Reader : public BaseReader {
 
   private:
     void Init(OperationMode mode, const std::optional<ReadOptions>& options);
-    void ReadOne(int32_t position, std::string_view text);
+    void ReadOne(int32_t position, std::string_view text, const SegmentMasks* masks);
     std::string_view TagOf(std::string_view text, int32_t position,
                            const SegmentMasks* masks) const;
 
@@ -61,9 +61,9 @@ class X12Reader : public BaseReader {
     // The element separator when it is one byte and the separators are complete: tags are then
     // cut by a plain scan.
     char _tagEnd = 0;
-    // With one-byte element and component separators, a short segment is classified at once by
-    // bit masks that the matcher and the JSON writer share. The blocks it reads may reach past
-    // the segment, never past the input.
+    // With one-byte element, component and segment separators, a short segment is cut and
+    // classified at once by bit masks that the matcher and the JSON writer share. The blocks it
+    // reads may reach past the segment, never past the input.
     std::optional<SegmentScanner> _scanner;
     int32_t _segmentCounter = 0;
     bool _flushed = false;
