@@ -232,7 +232,7 @@ void SegmentQualifiers::Cut(size_t wanted) {
         for (size_t n = 1; n < wanted && at < size; ++n) {
             const unsigned start = at + 1;
             const unsigned stop = SegmentMasks::Lowest(SegmentMasks::From(cuts, start));
-            keep(n, _segment.substr(start, stop - start));
+            keep(n, std::string_view(_segment.data() + start, stop - start));
             at = SegmentMasks::Lowest(SegmentMasks::From(_masks->Elements, start));
         }
     } else if (element < 0x80 && component < 0x80) {

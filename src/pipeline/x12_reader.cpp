@@ -256,11 +256,11 @@ std::string_view X12Reader::TagOf(std::string_view text, int32_t position,
                                   const SegmentMasks* masks) const {
     if (_tagEnd != 0 && masks != nullptr) {
         const unsigned at = SegmentMasks::Lowest(masks->Elements);
-        if (at > 0 && at < text.size()) return text.substr(0, at);
+        if (at > 0 && at < text.size()) return std::string_view(text.data(), at);
     } else if (_tagEnd != 0) {
         size_t at = 0;
         while (at < text.size() && text[at] != _tagEnd) ++at;
-        if (at > 0 && at < text.size()) return text.substr(0, at);
+        if (at > 0 && at < text.size()) return std::string_view(text.data(), at);
     }
     // No tag before a separator: the helper tells which failure it is.
     return SegmentHelper::GetTag(text, &Separators(), position);
