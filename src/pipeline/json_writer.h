@@ -192,6 +192,20 @@ class JsonWriter {
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;
     }
+    // Ends the open object and opens the value of the next member, whose name is rendered:
+    // },"name":{ or, for an array, },"name":[{
+    void ReplaceMember(const NameBlock& name, bool array) {
+        char* p = _out->Ensure(name.Size + NameBlock::kSize + 4);
+        char* const start = p;
+        *p++ = '}';
+        *p++ = ',';
+        p = name.CopyTo(p);
+        *p = '[';
+        p += array;
+        *p++ = '{';
+        _out->Commit(static_cast<size_t>(p - start));
+        _comma = false;
+    }
     void WriteString(std::string_view value) {
         // Room for the worst case (six bytes for each input byte), so no check per byte.
         char* p = _out->Ensure(value.size() * 6 + 3);

@@ -37,8 +37,10 @@ class SplitUnits {
     void EndSplit(JsonWriter& writer, ByteBuffer& main);
     // The object at the level was closed: the open unit ends when it was the unit's own.
     void ObjectClosed(JsonWriter& writer, ByteBuffer& main, int32_t level) {
-        if (_unitOpen && level == _unitLevel) EndSplit(writer, main);
+        if (EndsAt(level)) EndSplit(writer, main);
     }
+    // Whether closing the object at the level ends the open unit.
+    bool EndsAt(int32_t level) const { return _unitOpen && level == _unitLevel; }
 
     // At the end of the document. A unit that the end itself finished comes first; the final
     // output follows once it has been cleared.
