@@ -192,6 +192,19 @@ class JsonWriter {
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;
     }
+    // Opens the value of a member whose name is rendered: "name":{ or, for an array, "name":[{
+    void OpenMember(const NameBlock& name, bool array) {
+        char* p = _out->Ensure(name.Size + NameBlock::kSize + 3);
+        char* const start = p;
+        *p = ',';
+        p += _comma;
+        p = name.CopyTo(p);
+        *p = '[';
+        p += array;
+        *p++ = '{';
+        _out->Commit(static_cast<size_t>(p - start));
+        _comma = false;
+    }
     // Ends the open object and opens the value of the next member, whose name is rendered:
     // },"name":{ or, for an array, },"name":[{
     void ReplaceMember(const NameBlock& name, bool array) {

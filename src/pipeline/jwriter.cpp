@@ -420,7 +420,7 @@ void JWriter::Open(const TermInfo& term, bool withName) {
 
 bool JWriter::AddTerm(const TermInfo& term) {
     if (DropRepeats) return false;
-    if (ReplaceSibling(term)) return true;
+    if (StepDirectly(term)) return true;
     if (Close(term, _lastLevel)) {
         Open(term, true);
         return true;
@@ -433,19 +433,25 @@ bool JWriter::AddTerm(const TermInfo& term) {
     return false;
 }
 
-// The usual step from one segment to a sibling, as Close and Open would take it, written at once:
-// the open object of another term at the same level, with nothing around it that either would
-// close, gives way to the new term's.
-bool JWriter::ReplaceSibling(const TermInfo& term) {
+// The usual steps, as Close and Open would take them, written at once where neither would do
+// anything more: into a child of the open object, or from the open object to a sibling of
+// another term, with no array around it.
+bool JWriter::StepDirectly(const TermInfo& term) {
     if (_open.empty() || !_seen.empty() || !term.Name) return false;
+    if (term.Repeats && _units.StartsAt(term.Ordinal)) return false;
     Frame& last = _open.back();
-    if (last.Array || last.Level != term.Level || last.Ordinal == term.Ordinal) return false;
-    if (_open.size() > 1 && _open[_open.size() - 2].Array) return false;
-    if (_units.EndsAt(last.Level) || (term.Repeats && _units.StartsAt(term.Ordinal))) {
-        return false;
+    if (last.Array) return false;
+    const Frame opened{term.Level, term.Ordinal, term.Repeats};
+    if (last.Level < term.Level) {
+        _writer.OpenMember(term.Block, term.Repeats);
+        _open.push_back(opened);
+    } else {
+        if (last.Level != term.Level || last.Ordinal == term.Ordinal) return false;
+        if (_open.size() > 1 && _open[_open.size() - 2].Array) return false;
+        if (_units.EndsAt(last.Level)) return false;
+        _writer.ReplaceMember(term.Block, term.Repeats);
+        last = opened;
     }
-    _writer.ReplaceMember(term.Block, term.Repeats);
-    last = {term.Level, term.Ordinal, term.Repeats};
     if (term.Repeats) _open.push_back({term.Level, term.Ordinal, false});
     return true;
 }

@@ -138,7 +138,7 @@ class JWriter {
     void EndTransaction();
 
     bool AddTerm(const TermInfo& term);
-    bool ReplaceSibling(const TermInfo& term);
+    bool StepDirectly(const TermInfo& term);
     void AddAll(const TermInfo& group, int32_t member);
     void Open(const TermInfo& term, bool withName);
     bool Close(const TermInfo& term, int32_t fromLevel);
