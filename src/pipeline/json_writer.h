@@ -192,26 +192,15 @@ class JsonWriter {
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;
     }
-    // Opens the value of a member whose name is rendered: "name":{ or, for an array, "name":[{
-    void OpenMember(const NameBlock& name, bool array) {
-        char* p = _out->Ensure(name.Size + NameBlock::kSize + 3);
-        char* const start = p;
-        *p = ',';
-        p += _comma;
-        p = name.CopyTo(p);
-        *p = '[';
-        p += array;
-        *p++ = '{';
-        _out->Commit(static_cast<size_t>(p - start));
-        _comma = false;
-    }
-    // Ends the open object and opens the value of the next member, whose name is rendered:
-    // },"name":{ or, for an array, },"name":[{
-    void ReplaceMember(const NameBlock& name, bool array) {
+    // Opens the value of a member whose name is rendered: "name":{ or, for an array, "name":[{.
+    // With closeFirst the open object is ended before: },"name":{
+    void OpenMember(const NameBlock& name, bool array, bool closeFirst = false) {
         char* p = _out->Ensure(name.Size + NameBlock::kSize + 4);
         char* const start = p;
-        *p++ = '}';
-        *p++ = ',';
+        *p = '}';
+        p += closeFirst;
+        *p = ',';
+        p += _comma || closeFirst;
         p = name.CopyTo(p);
         *p = '[';
         p += array;

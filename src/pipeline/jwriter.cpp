@@ -449,7 +449,7 @@ bool JWriter::StepDirectly(const TermInfo& term) {
         if (last.Level != term.Level || last.Ordinal == term.Ordinal) return false;
         if (_open.size() > 1 && _open[_open.size() - 2].Array) return false;
         if (_units.EndsAt(last.Level)) return false;
-        _writer.ReplaceMember(term.Block, term.Repeats);
+        _writer.OpenMember(term.Block, term.Repeats, true);
         last = opened;
     }
     if (term.Repeats) _open.push_back({term.Level, term.Ordinal, false});
