@@ -10,13 +10,21 @@ namespace x12 {
 
 namespace {
 
+bool IsAsciiWhiteSpace(unsigned char byte) { return byte == ' ' || (byte >= 0x09 && byte <= 0x0D); }
+
+// The line breaks that may follow a terminator belong to no segment.
+const char* PastLineBreaks(const char* p, const char* end) {
+    while (p < end && (*p == '\r' || *p == '\n')) ++p;
+    return p;
+}
+
 // Length of the leading Unicode white space of a UTF-8 text.
 size_t LeadingWhiteSpace(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
-            if (byte != ' ' && (byte < 0x09 || byte > 0x0D)) break;
+            if (!IsAsciiWhiteSpace(byte)) break;
             ++i;
             continue;
         }
@@ -65,9 +73,8 @@ std::optional<std::string_view> BaseReader::ReadSegment() {
     std::string_view segment;
     if (found != nullptr) {
         segment = std::string_view(begin, static_cast<size_t>(found - begin));
-        const char* next = found + _terminator.size();
-        while (next < end && (*next == '\r' || *next == '\n')) ++next;
-        _position = static_cast<size_t>(next - text.data());
+        _position =
+            static_cast<size_t>(PastLineBreaks(found + _terminator.size(), end) - text.data());
     } else {
         segment = std::string_view(begin, static_cast<size_t>(end - begin));
         _position = text.size();
@@ -82,17 +89,15 @@ bool BaseReader::ReadScannedSegment(const SegmentScanner& scanner, std::string_v
     if (text.size() - std::min(_position, text.size()) < SegmentScanner::kReach) return false;
     const char* const begin = text.data() + _position;
     const auto first = static_cast<unsigned char>(*begin);
-    if (first >= 0x80 || first == ' ' || (first >= 0x09 && first <= 0x0D)) return false;
+    if (first >= 0x80 || IsAsciiWhiteSpace(first)) return false;
     const SegmentMasks block = scanner.ScanBlock(begin);
     if (block.Terminators == 0) return false;
     const unsigned size = SegmentMasks::Lowest(block.Terminators);
     if (size == 0) return false;
     segment = std::string_view(begin, size);
     masks = SegmentScanner::Keep(block, size);
-    const char* next = begin + size + 1;
     const char* const end = text.data() + text.size();
-    while (next < end && (*next == '\r' || *next == '\n')) ++next;
-    _position = static_cast<size_t>(next - text.data());
+    _position = static_cast<size_t>(PastLineBreaks(begin + size + 1, end) - text.data());
     return true;
 }
 

@@ -522,7 +522,10 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
     // at: the separator before the next element, past the tag; size once the elements end.
     unsigned at = SegmentMasks::Lowest(separators);
     // The first byte to escape past at, or size: a value before it needs no escape.
-    unsigned escape = SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | 1ull << size);
+    auto nextEscape = [&] {
+        return SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | 1ull << size);
+    };
+    unsigned escape = nextEscape();
     const size_t count = segment.Children.size();
     MemberRun run(_writer);
     for (size_t i = 0; i < count && at < size; ++i) {
@@ -541,7 +544,7 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
             const char* s = base + first;
             AddElementAt(s, end, element, segment, map);
             run.Resume();
-            escape = SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | 1ull << size);
+            escape = nextEscape();
         }
     }
     run.Pause();

@@ -168,9 +168,8 @@ void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& optio
         separators.DataElement < 0x80) {
         _tagEnd = static_cast<char>(separators.DataElement);
     }
-    if (separators.DataElement < 0x80 && separators.ComponentDataElement &&
-        *separators.ComponentDataElement < 0x80 && separators.Segment &&
-        *separators.Segment < 0x80) {
+    // Block reads also need one-byte component and segment separators.
+    if (_tagEnd != 0 && *separators.ComponentDataElement < 0x80 && *separators.Segment < 0x80) {
         _scanner.emplace(static_cast<char>(separators.DataElement),
                          static_cast<char>(*separators.ComponentDataElement),
                          static_cast<char>(*separators.Segment));
@@ -254,7 +253,8 @@ void X12Reader::ReadOne(int32_t position, std::string_view text, const SegmentMa
 
 std::string_view X12Reader::TagOf(std::string_view text, int32_t position,
                                   const SegmentMasks* masks) const {
-    if (_tagEnd != 0 && masks != nullptr) {
+    // Masks are made only with the one-byte separators that a plain scan needs too.
+    if (masks != nullptr) {
         const unsigned at = SegmentMasks::Lowest(masks->Elements);
         if (at > 0 && at < text.size()) return std::string_view(text.data(), at);
     } else if (_tagEnd != 0) {
