@@ -103,6 +103,8 @@ TEST(SegmentScanner, BlockReadsWriteWhatTheByteLoopWrites) {
         {"REF*D9*17312345600006351~", "REF*D9*1234567890123456~"},
         {"REF*G2*KA6663~", "REF*G2*12345678901234567~"},
         {"DMG*D8*19730501*M~", "DMG*D8*19730501*M**~"},
+        // values past the last element the map defines, after empty ones
+        {"DMG*D8*19430501*F~", "DMG*D8*19430501*F**X*Y~"},
         // segments of 63 and 64 bytes, around the widest block read
         {"NM1*82*1*KILDARE*BEN****XX*1234567804~",
          "NM1*82*1*KILDARE*BEN****XX*123456789012345678901234567890123456~"},
@@ -124,12 +126,29 @@ TEST(SegmentScanner, BlockReadsWriteWhatTheByteLoopWrites) {
         test::ReadFile(X12B_TEST_DATA "/x12/837_professional_claim.x12"),
         test::ReadFile(X12B_TEST_DATA "/x12/850_purchase_order.x12"),
     };
+    // Names too long for a name block: an element, a composite and its components.
+    auto longNames = std::make_shared<test::MemoryMaps>();
+    std::string map = test::ReadFile(X12B_TEST_DATA "/maps/837_005010X222A1.json");
+    const std::string longName = "_" + std::string(60, 'L');
+    for (const char* name : {"\"DateTimePeriod_2\"", "\"CompositeMedicalProcedureIdentifier_1\"",
+                             "\"ProductServiceId_2\"", "\"ProcedureModifier_3\""}) {
+        const std::string quoted = name;
+        for (size_t at = map.find(quoted); at != std::string::npos; at = map.find(quoted, at)) {
+            map.insert(at + quoted.size() - 1, longName);
+            at += quoted.size();
+        }
+    }
+    longNames->Add("837", map);
+    longNames->Add("850", test::ReadFile(X12B_TEST_DATA "/maps/850_004010.json"));
     for (const std::string& input : inputs) {
-        const test::ParseRun scanned = test::ParseX12(input, maps, true);
-        const test::ParseRun looped = test::ParseX12(input, maps, false);
-        EXPECT_TRUE(scanned.Errors.empty());
-        EXPECT_EQ(scanned.Data, looped.Data);
-        EXPECT_EQ(scanned.Json, looped.Json);
+        for (const auto& served : {std::shared_ptr<const IModelClient>(maps),
+                                   std::shared_ptr<const IModelClient>(longNames)}) {
+            const test::ParseRun scanned = test::ParseX12(input, served, true);
+            const test::ParseRun looped = test::ParseX12(input, served, false);
+            EXPECT_TRUE(scanned.Errors.empty());
+            EXPECT_EQ(scanned.Data, looped.Data);
+            EXPECT_EQ(scanned.Json, looped.Json);
+        }
     }
 }
 

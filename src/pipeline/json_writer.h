@@ -147,6 +147,11 @@ struct NameBlock {
         }
         return p + Size;
     }
+    // The same for a name that fits the block.
+    char* CopyShortTo(char* p) const {
+        std::memcpy(p, Bytes, kSize);
+        return p + Size;
+    }
 };
 
 // A compact streaming JSON writer. It does not check nesting; it only puts the comma between
@@ -290,13 +295,13 @@ class MemberRun {
     explicit MemberRun(JsonWriter& writer) : _writer(writer) { Resume(); }
     MemberRun(const MemberRun&) = delete;
     MemberRun& operator=(const MemberRun&) = delete;
-    // A member whose value needs no escape. A value of up to 16 bytes is copied as one block, so
-    // the 16 bytes from value must be readable.
+    // A member whose value needs no escape, under a name that fits its block. A value of up to
+    // 16 bytes is copied as one block, so the 16 bytes from value must be readable.
     void Plain(const NameBlock& name, const char* value, size_t size) {
-        char* p = Room(name.Size + NameBlock::kSize + size + 19);
+        char* p = Room(NameBlock::kSize + size + 19);
         *p = ',';
         p += _comma;
-        p = name.CopyTo(p);
+        p = name.CopyShortTo(p);
         *p++ = '"';
         if (size <= 16) {
             std::memcpy(p, value, 16);
@@ -308,12 +313,12 @@ class MemberRun {
         _p = p;
         _comma = true;
     }
-    // "name":{
+    // "name":{ under a name that fits its block.
     void OpenObject(const NameBlock& name) {
-        char* p = Room(name.Size + NameBlock::kSize + 2);
+        char* p = Room(NameBlock::kSize + 2);
         *p = ',';
         p += _comma;
-        p = name.CopyTo(p);
+        p = name.CopyShortTo(p);
         *p++ = '{';
         _p = p;
         _comma = false;

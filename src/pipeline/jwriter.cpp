@@ -105,18 +105,19 @@ JWriter::ContainerInfo& JWriter::GetCompositeInfo(const TermInfo& term, const FS
     return _composites.Add(term.Ordinal, std::move(info));
 }
 
-const JWriter::ChildSlot& JWriter::ContainerInfo::Child(size_t index, JWriter& writer,
-                                                        const FSet& map) {
-    ChildSlot& slot = Resolved[index];
-    if (slot.Term == nullptr) {
-        const TermInfo& term = writer.GetTermInfo(Children[index], map);
-        slot.Kind = term.Kind;
-        slot.Repeats = term.Repeats;
-        slot.Named = term.Name.has_value();
-        slot.Name = term.Block;
-        slot.Term = &term;
-    }
-    return slot;
+void JWriter::ContainerInfo::Resolve(ChildSlot& slot, size_t index, JWriter& writer,
+                                     const FSet& map) {
+    const TermInfo& term = writer.GetTermInfo(Children[index], map);
+    slot.Kind = term.Kind;
+    slot.Repeats = term.Repeats;
+    slot.Named = term.Name.has_value();
+    slot.Name = term.Block;
+    slot.Term = &term;
+    using Path = ChildSlot::Path;
+    const bool plain = !term.Repeats && slot.Named && slot.Name.Long == nullptr;
+    slot.Way = plain && term.Kind == 2   ? Path::Element
+               : plain && term.Kind == 4 ? Path::Composite
+                                         : Path::General;
 }
 
 bool JWriter::IsTrigger(SegmentInfo& info, const FSet& map) {
@@ -518,27 +519,35 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
     const char* const base = text.data();
     const char* const end = base + text.size();
     const auto size = static_cast<unsigned>(text.size());
-    uint64_t separators = masks.Elements;
-    // at: the separator before the next element, past the tag; size once the elements end.
-    unsigned at = SegmentMasks::Lowest(separators);
+    const uint64_t cuts = masks.Elements;
+    // The separators that a value follows: empty elements are never visited.
+    uint64_t starts = cuts & ~(cuts >> 1) & ~(uint64_t{1} << size);
+    // at: the separator that ends the last value written, or the one after the tag; index: the
+    // element after it. Between at and the next start there are only separators, one per
+    // empty element.
+    unsigned at = SegmentMasks::Lowest(cuts);
+    size_t index = 0;
     // The first byte to escape past at, or size: a value before it needs no escape.
     auto nextEscape = [&] {
-        return SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | 1ull << size);
+        return SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | uint64_t{1} << size);
     };
     unsigned escape = nextEscape();
     const size_t count = segment.Children.size();
     MemberRun run(_writer);
-    for (size_t i = 0; i < count && at < size; ++i) {
-        separators &= separators - 1;
-        const unsigned first = at + 1;
-        at = SegmentMasks::Lowest(separators);
-        if (at == first) continue;
-        const ChildSlot& element = segment.Child(i, *this, map);
+    while (starts != 0) {
+        const unsigned start = SegmentMasks::Lowest(starts);
+        starts &= starts - 1;
+        index += start - at;
+        if (index >= count) break;
+        const unsigned first = start + 1;
+        at = SegmentMasks::Lowest(SegmentMasks::From(cuts, first));
+        ChildSlot& element = segment.Child(index, *this, map);
+        ++index;
         const bool plain = escape >= at;
-        if (plain && element.Kind == 2 && !element.Repeats && element.Named) {
+        if (plain && element.Way == ChildSlot::Path::Element) {
             run.Plain(element.Name, base + first, at - first);
-        } else if (plain && element.Kind == 4 && !element.Repeats && element.Named) {
-            AddScannedComposite(run, base, first, at, masks.Components, *element.Term, map);
+        } else if (plain && element.Way == ChildSlot::Path::Composite) {
+            AddScannedComposite(run, base, first, at, masks.Components, element, map);
         } else {
             run.Pause();
             const char* s = base + first;
@@ -577,24 +586,30 @@ void JWriter::AddElementAt(const char*& s, const char* end, const ChildSlot& ele
 
 // A composite from first to last with no byte to escape, cut at the component separator bits.
 void JWriter::AddScannedComposite(MemberRun& run, const char* base, unsigned first, unsigned last,
-                                  uint64_t cuts, const TermInfo& composite, const FSet& map) {
-    run.OpenObject(composite.Block);
-    ContainerInfo& info = GetCompositeInfo(composite, map);
+                                  uint64_t cuts, ChildSlot& composite, const FSet& map) {
+    run.OpenObject(composite.Name);
+    if (composite.Members == nullptr) composite.Members = &GetCompositeInfo(*composite.Term, map);
+    ContainerInfo& info = *composite.Members;
     // The cuts from first on, ending at last.
-    cuts = SegmentMasks::From(cuts, first) | 1ull << last;
+    cuts = SegmentMasks::From(cuts, first) | uint64_t{1} << last;
     for (size_t i = 0; i < info.Children.size(); ++i) {
         const unsigned to = SegmentMasks::Lowest(cuts);
         cuts &= cuts - 1;
         if (to > first) {
             const ChildSlot& component = info.Child(i, *this, map);
-            if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
-            if (component.Repeats) {
-                run.Pause();
-                AddRepeatedElement(std::string_view(base + first, to - first), *component.Term);
-                run.Resume();
-            } else {
-                if (!component.Named) throw ArgumentNullException("propertyName");
+            if (component.Way == ChildSlot::Path::Element) {
                 run.Plain(component.Name, base + first, to - first);
+            } else {
+                if (component.Kind != 2) UnexpectedKind(component.Kind, "composite", info.Tag);
+                run.Pause();
+                if (component.Repeats) {
+                    AddRepeatedElement(std::string_view(base + first, to - first), *component.Term);
+                } else {
+                    if (!component.Named) throw ArgumentNullException("propertyName");
+                    const char* s = base + first;
+                    _writer.WriteMemberUntil(component.Name, s, base + to, *_componentStop);
+                }
+                run.Resume();
             }
         }
         if (to == last) break;

@@ -74,11 +74,18 @@ class JWriter {
     };
     // What writing a child of a segment or composite needs, held in the container's own
     // contiguous list once the child is resolved.
+    struct ContainerInfo;
     struct ChildSlot {
+        // How a value of the child is written once its segment is classified: a plain element or
+        // composite whose name fits its block goes straight to a MemberRun.
+        enum class Path : uint8_t { Unresolved, Element, Composite, General };
         const TermInfo* Term = nullptr;
+        // A composite's own children, once one of its values has been written.
+        ContainerInfo* Members = nullptr;
         int32_t Kind = 0;
         bool Repeats = false;
         bool Named = false;
+        Path Way = Path::Unresolved;
         NameBlock Name;
     };
     // A segment or composite term with its definition and its children, the children resolved
@@ -88,7 +95,12 @@ class JWriter {
         std::string_view Tag;
         std::vector<int32_t> Children;
         std::vector<ChildSlot> Resolved;
-        const ChildSlot& Child(size_t index, JWriter& writer, const FSet& map);
+        ChildSlot& Child(size_t index, JWriter& writer, const FSet& map) {
+            ChildSlot& slot = Resolved[index];
+            if (slot.Way == ChildSlot::Path::Unresolved) Resolve(slot, index, writer, map);
+            return slot;
+        }
+        void Resolve(ChildSlot& slot, size_t index, JWriter& writer, const FSet& map);
     };
     // What a segment does to the layout, told by its tag once.
     enum class Role { Envelope, Acknowledgment, Start, End, Body };
@@ -150,7 +162,7 @@ class JWriter {
     void AddScannedElements(std::string_view text, ContainerInfo& segment, const FSet& map,
                             const SegmentMasks& masks);
     void AddScannedComposite(MemberRun& run, const char* base, unsigned first, unsigned last,
-                             uint64_t cuts, const TermInfo& composite, const FSet& map);
+                             uint64_t cuts, ChildSlot& composite, const FSet& map);
     void AddElementAt(const char*& s, const char* end, const ChildSlot& element,
                       const ContainerInfo& segment, const FSet& map);
     template <class WriteOne>
