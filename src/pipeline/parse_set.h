@@ -47,9 +47,13 @@ class ParseSet {
     void AddError(int32_t position, int32_t code);
     void AddError(int32_t position, std::string message, int32_t code);
     void AddToMap(int32_t position, int32_t ordinal) {
+        if (!_keepsData) return;
         if (Data.empty()) Data.reserve(512);
         Data.emplace_back(position, ordinal);
     }
+    // Only validation reads Data: without it the matched segments are not kept, which spares a
+    // large input a list of the size of its segment count.
+    void KeepData(bool keep) { _keepsData = keep; }
     // Room for the matched segments of a whole input, so that Data is not regrown on the way.
     void ReserveData(size_t count) { Data.reserve(count); }
     // Merges a map read for one transaction set into the running map; every map after the first
@@ -167,6 +171,7 @@ class ParseSet {
     bool TryAddError(ErrorSet error);
 
     ExpectedList _expected;
+    bool _keepsData = true;
     std::shared_ptr<const IModelClient> _modelClient;
     int32_t _maxErrors;
     OrdinalCache<Candidate> _candidates;

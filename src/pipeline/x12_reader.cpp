@@ -98,9 +98,6 @@ X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModel
     }
     _payload = std::make_unique<ParseSet>(kMaxParseErrors, std::move(modelClient),
                                           FSet::CreateInstance("X12"));
-    // Segments are seldom shorter than this: the list of matched segments then needs no regrowth
-    // on the way, and reserved room that is never touched costs no memory.
-    _payload->ReserveData(Text().size() / 16);
     Init(mode, options);
 }
 
@@ -182,7 +179,11 @@ void X12Reader::Init(OperationMode mode, const std::optional<ReadOptions>& optio
         _jsonWriter->Reserve(Text().size());
         _jsonWriter->StartDocument();
     }
+    _payload->KeepData(HasFlag(mode, OperationMode::Validate));
     if (HasFlag(mode, OperationMode::Validate)) {
+        // Segments are seldom shorter than this: the list of matched segments then needs no
+        // regrowth on the way, and reserved room that is never touched costs no memory.
+        _payload->ReserveData(Text().size() / 16);
         _validator = std::make_unique<X12Validator>(
             Separators(), options ? options->ValidateOptions : std::nullopt);
     }

@@ -20,6 +20,8 @@ std::optional<std::string> MemoryMaps::GetFormat(std::string_view, std::string_v
 
 ParseRun ParseX12(std::string_view x12, std::shared_ptr<const IModelClient> maps, bool blockReads) {
     X12Reader reader(x12.data(), x12.size(), std::move(maps), OperationMode::Json, std::nullopt);
+    // The tests read the matched segments, which only validation needs otherwise.
+    reader.Payload().KeepData(true);
     if (!blockReads) reader.StopBlockReads();
     while (reader.Read()) {
     }
