@@ -67,7 +67,7 @@ TEST(MemberRun, AnAbandonedRunLeavesNothingStaged) {
     const NameBlock name("\"N\":");
     const std::string value = "AB" + std::string(14, '#');
     try {
-        MemberRun run(writer);
+        MemberRun run(writer, 256);
         run.Plain(name, value.data(), 2);
         throw std::runtime_error("fails inside the run");
     } catch (const std::runtime_error&) {

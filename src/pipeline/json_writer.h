@@ -287,24 +287,32 @@ class JsonWriter {
     bool _comma = false;
 };
 
-// Writes a run of members and objects through a pointer of its own, checking room against its
-// own limit, so that writing a short value costs no bookkeeping in the buffer. Nothing else may
-// write to the writer while the run is open: from its start or Resume to Pause.
+// Writes a run of members and objects through a pointer of its own, with room for all of them
+// taken at its start, so that writing a short value costs no bookkeeping in the buffer. Nothing
+// else may write to the writer while the run is open: from its start or Resume to Pause.
 class MemberRun {
   public:
-    explicit MemberRun(JsonWriter& writer) : _writer(writer) { Resume(); }
+    // The bytes that a run's members and objects, and the block copies of its values, may
+    // touch: kMemberRoom for each member and kObjectRoom for each object, plus the values.
+    static constexpr size_t kMemberRoom = NameBlock::kSize + 4;
+    static constexpr size_t kObjectRoom = NameBlock::kSize + 3;
+    static constexpr size_t kCopySlack = 16;
+
+    // room: at least what the members and objects written after the start, or after any
+    // Resume, may touch.
+    MemberRun(JsonWriter& writer, size_t room) : _writer(writer), _room(room) { Resume(); }
     MemberRun(const MemberRun&) = delete;
     MemberRun& operator=(const MemberRun&) = delete;
     // A member whose value needs no escape, under a name that fits its block. A value of up to
     // 16 bytes is copied as one block, so the 16 bytes from value must be readable.
     void Plain(const NameBlock& name, const char* value, size_t size) {
-        char* p = Room(NameBlock::kSize + size + 19);
+        char* p = _p;
         *p = ',';
         p += _comma;
         p = name.CopyShortTo(p);
         *p++ = '"';
-        if (size <= 16) {
-            std::memcpy(p, value, 16);
+        if (size <= kCopySlack) {
+            std::memcpy(p, value, kCopySlack);
         } else {
             std::memcpy(p, value, size);
         }
@@ -315,7 +323,7 @@ class MemberRun {
     }
     // "name":{ under a name that fits its block.
     void OpenObject(const NameBlock& name) {
-        char* p = Room(NameBlock::kSize + 2);
+        char* p = _p;
         *p = ',';
         p += _comma;
         p = name.CopyShortTo(p);
@@ -324,9 +332,7 @@ class MemberRun {
         _comma = false;
     }
     void CloseObject() {
-        char* p = Room(1);
-        *p++ = '}';
-        _p = p;
+        *_p++ = '}';
         _comma = true;
     }
     // Hands what was written to the writer, which may then be used directly.
@@ -336,27 +342,14 @@ class MemberRun {
     }
     void Resume() {
         _comma = _writer._comma;
-        Open(kRoom);
+        _start = _p = _writer._out->Ensure(_room);
     }
 
   private:
-    static constexpr size_t kRoom = 1024;
-    char* Room(size_t size) {
-        if (static_cast<size_t>(_limit - _p) < size) {
-            Pause();
-            Open(size < kRoom ? kRoom : size);
-        }
-        return _p;
-    }
-    void Open(size_t room) {
-        _start = _p = _writer._out->Ensure(room);
-        _limit = _start + room;
-    }
-
     JsonWriter& _writer;
+    const size_t _room;
     char* _start = nullptr;
     char* _p = nullptr;
-    char* _limit = nullptr;
     bool _comma = false;
 };
 

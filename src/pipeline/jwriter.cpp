@@ -25,6 +25,13 @@ constexpr std::string_view kGroups = "Groups";
 constexpr std::string_view kTransactions = "Transactions";
 constexpr std::string_view kModel = "Model";
 
+// What the members of a classified segment may touch: every member and composite object holds
+// at least one byte of the segment's values, so there are fewer members than kWidth and at
+// most kWidth / 2 composites, and the values together are shorter than kWidth.
+constexpr size_t kScannedRoom = SegmentScanner::kWidth * MemberRun::kMemberRoom +
+                                SegmentScanner::kWidth / 2 * MemberRun::kObjectRoom +
+                                SegmentScanner::kWidth + MemberRun::kCopySlack;
+
 }  // namespace
 
 JWriter::JWriter(const x12::Separators& separators, std::optional<Splitter> split)
@@ -533,7 +540,7 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
     };
     unsigned escape = nextEscape();
     const size_t count = segment.Children.size();
-    MemberRun run(_writer);
+    MemberRun run(_writer, kScannedRoom);
     while (starts != 0) {
         const unsigned start = SegmentMasks::Lowest(starts);
         starts &= starts - 1;
