@@ -72,8 +72,7 @@ const JWriter::TermInfo& JWriter::GetTermInfo(int32_t ordinal, const FSet& map) 
     return added;
 }
 
-JWriter::SegmentInfo& JWriter::GetSegmentInfo(int32_t ordinal, const FSet& map) {
-    if (SegmentInfo* known = _segments.Find(ordinal)) return *known;
+JWriter::SegmentInfo& JWriter::MakeSegmentInfo(int32_t ordinal, const FSet& map) {
     SegmentInfo info;
     info.ParentLoopId = map.GetParentLoopId(ordinal);
     const TermInfo& term = GetTermInfo(ordinal, map);

@@ -125,7 +125,11 @@ class JWriter {
     };
 
     const TermInfo& GetTermInfo(int32_t ordinal, const FSet& map);
-    SegmentInfo& GetSegmentInfo(int32_t ordinal, const FSet& map);
+    SegmentInfo& GetSegmentInfo(int32_t ordinal, const FSet& map) {
+        if (SegmentInfo* known = _segments.Find(ordinal)) return *known;
+        return MakeSegmentInfo(ordinal, map);
+    }
+    SegmentInfo& MakeSegmentInfo(int32_t ordinal, const FSet& map);
     ContainerInfo& GetCompositeInfo(const TermInfo& term, const FSet& map);
     bool IsTrigger(SegmentInfo& info, const FSet& map);
 
