@@ -118,7 +118,16 @@ TEST(SegmentScanner, BlockReadsWriteWhatTheByteLoopWrites) {
     for (char c : claim) lines += c == '~' ? std::string("~\r\n") : std::string(1, c);
     const std::string spaced = Replaced(claim, "~LX*2~", "~ LX*2~");
     const std::string broken = Replaced(claim, "~LX*3~", "~LX*3\r\n~");
+    // Short segments one after another, so that most are classified by a block read for an
+    // earlier one: a byte to escape first or last in a value, at every distance into the block.
+    std::vector<std::string> notes = {"ST*850*0001", "BEG*00*SA*PO-1**20261221", "N9*L1*NOTES"};
+    for (size_t k = 0; k < 90; ++k) {
+        const std::string text(k % 23, 'A');
+        notes.push_back("MSG*" + (k % 2 == 0 ? "&" + text : text + "<"));
+    }
+    notes.push_back("SE*" + std::to_string(notes.size() + 1) + "*0001");
     const std::string inputs[] = {
+        test::Interchange(notes),
         claim,
         lines,
         spaced,

@@ -90,7 +90,7 @@ bool BaseReader::ReadScannedSegment(const SegmentScanner& scanner, std::string_v
     const char* const begin = text.data() + _position;
     const auto first = static_cast<unsigned char>(*begin);
     if (first >= 0x80 || IsAsciiWhiteSpace(first)) return false;
-    const SegmentMasks block = scanner.ScanBlock(begin);
+    const SegmentMasks block = BlockFrom(scanner, _position);
     if (block.Terminators == 0) return false;
     const unsigned size = SegmentMasks::Lowest(block.Terminators);
     if (size == 0) return false;
@@ -99,6 +99,25 @@ bool BaseReader::ReadScannedSegment(const SegmentScanner& scanner, std::string_v
     const char* const end = text.data() + text.size();
     _position = static_cast<size_t>(PastLineBreaks(begin + size + 1, end) - text.data());
     return true;
+}
+
+// A segment that ends inside the last block read is classified by that block's bits from its
+// start on; any other takes a block read of its own.
+SegmentMasks BaseReader::BlockFrom(const SegmentScanner& scanner, size_t position) {
+    if (&scanner == _blockScanner && position >= _blockStart &&
+        position - _blockStart < SegmentScanner::kWidth) {
+        const auto shift = static_cast<unsigned>(position - _blockStart);
+        SegmentMasks shifted = _block;
+        shifted.Elements >>= shift;
+        shifted.Components >>= shift;
+        shifted.Escapes >>= shift;
+        shifted.Terminators >>= shift;
+        if (shifted.Terminators != 0) return shifted;
+    }
+    _block = scanner.ScanBlock(Text().data() + position);
+    _blockStart = position;
+    _blockScanner = &scanner;
+    return _block;
 }
 
 }  // namespace x12

@@ -42,8 +42,14 @@ class BaseReader {
     std::string_view Text() const { return _input.Text(); }
 
   private:
+    // The block read at _blockStart, which also classifies the segments that end inside it.
+    SegmentMasks BlockFrom(const SegmentScanner& scanner, size_t position);
+
     InputText _input;
     size_t _position = 0;
+    SegmentMasks _block;
+    size_t _blockStart = 0;
+    const SegmentScanner* _blockScanner = nullptr;
     x12::Separators _separators;
     std::string _terminator;
 };
