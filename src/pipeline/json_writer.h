@@ -197,18 +197,24 @@ class JsonWriter {
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;
     }
-    // Opens the value of a member whose name is rendered: "name":{ or, for an array, "name":[{.
-    // With closeFirst the open object is ended before: },"name":{
-    void OpenMember(const NameBlock& name, bool array, bool closeFirst = false) {
-        char* p = _out->Ensure(name.Size + NameBlock::kSize + 4);
+    // The most containers that Step ends at once.
+    static constexpr size_t kMaxClosers = 8;
+    // Ends count open containers, whose closing brackets are the bytes of closers from the
+    // lowest, and opens the value of a member whose name is rendered: "name":{ or, for an array,
+    // "name":[{. With no name, opens the next object of the array that is left open.
+    [[gnu::always_inline]] void Step(uint64_t closers, size_t count, const NameBlock* name,
+                                     bool array) {
+        char* p = _out->Ensure(kMaxClosers + NameBlock::kSize + (name ? name->Size : 0) + 3);
         char* const start = p;
-        *p = '}';
-        p += closeFirst;
+        std::memcpy(p, &closers, kMaxClosers);
+        p += count;
         *p = ',';
-        p += _comma || closeFirst;
-        p = name.CopyTo(p);
-        *p = '[';
-        p += array;
+        p += _comma || count > 0;
+        if (name != nullptr) {
+            p = name->CopyTo(p);
+            *p = '[';
+            p += array;
+        }
         *p++ = '{';
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;

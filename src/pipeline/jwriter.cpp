@@ -442,7 +442,7 @@ bool JWriter::AddTerm(const TermInfo& term) {
 
 // The usual steps, as Close and Open would take them, written at once where neither would do
 // anything more: into a child of the open object, or from the open object to a sibling of
-// another term, with no array around it.
+// another term, with no array around it. Other steps out of open frames are left to StepOut.
 bool JWriter::StepDirectly(const TermInfo& term) {
     if (_open.empty() || !_seen.empty() || !term.Name) return false;
     if (term.Repeats && _units.StartsAt(term.Ordinal)) return false;
@@ -450,16 +450,50 @@ bool JWriter::StepDirectly(const TermInfo& term) {
     if (last.Array) return false;
     const Frame opened{term.Level, term.Ordinal, term.Repeats};
     if (last.Level < term.Level) {
-        _writer.OpenMember(term.Block, term.Repeats);
+        _writer.Step(0, 0, &term.Block, term.Repeats);
         _open.push_back(opened);
-    } else {
-        if (last.Level != term.Level || last.Ordinal == term.Ordinal) return false;
-        if (_open.size() > 1 && _open[_open.size() - 2].Array) return false;
-        if (_units.EndsAt(last.Level)) return false;
-        _writer.OpenMember(term.Block, term.Repeats, true);
+    } else if (last.Level == term.Level && last.Ordinal != term.Ordinal &&
+               (_open.size() < 2 || !_open[_open.size() - 2].Array) && !_units.EndsAt(last.Level)) {
+        _writer.Step('}', 1, &term.Block, term.Repeats);
         last = opened;
+    } else {
+        return StepOut(term);
     }
     if (term.Repeats) _open.push_back({term.Level, term.Ordinal, false});
+    return true;
+}
+
+// Out of every frame inside the term's level and of the object at it, then into the term: the
+// next instance in its own array, or a member of the object left open.
+bool JWriter::StepOut(const TermInfo& term) {
+    size_t kept = _open.size();
+    while (kept > 0 && _open[kept - 1].Level > term.Level) --kept;
+    if (kept == 0 || _open[kept - 1].Array) return false;
+    bool named = true;
+    if (_open[kept - 1].Level == term.Level) {
+        // For the next instance of the term, the array under its object is its own and stays;
+        // a sibling also ends the array of an instance (an array only ever holds the objects of
+        // its own term and stands in an object).
+        const bool instance = _open[kept - 1].Ordinal == term.Ordinal;
+        if (instance && !term.Repeats) return false;
+        --kept;
+        named = !instance;
+        if (named && kept > 0 && _open[kept - 1].Array) --kept;
+    }
+    const size_t count = _open.size() - kept;
+    if (count > JsonWriter::kMaxClosers) return false;
+    uint64_t closers = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Frame& frame = _open[_open.size() - 1 - i];
+        // Closing a split unit's own object hands the unit out: that is Close's work.
+        if (!frame.Array && _units.EndsAt(frame.Level)) return false;
+        closers |= uint64_t{frame.Array ? uint8_t{']'} : uint8_t{'}'}} << (8 * i);
+    }
+    const bool array = named && term.Repeats;
+    _writer.Step(closers, count, named ? &term.Block : nullptr, array);
+    _open.erase(_open.begin() + static_cast<ptrdiff_t>(kept), _open.end());
+    if (array) _open.push_back({term.Level, term.Ordinal, true});
+    _open.push_back({term.Level, term.Ordinal, false});
     return true;
 }
 

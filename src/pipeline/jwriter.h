@@ -155,6 +155,7 @@ class JWriter {
 
     bool AddTerm(const TermInfo& term);
     bool StepDirectly(const TermInfo& term);
+    bool StepOut(const TermInfo& term);
     void AddAll(const TermInfo& group, int32_t member);
     void Open(const TermInfo& term, bool withName);
     bool Close(const TermInfo& term, int32_t fromLevel);
