@@ -559,7 +559,12 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
     const char* const base = text.data();
     const char* const end = base + text.size();
     const auto size = static_cast<unsigned>(text.size());
+    // Held in locals: the output's byte stores could otherwise alias them and force reloads.
     const uint64_t cuts = masks.Elements;
+    const uint64_t escapes = masks.Escapes;
+    const uint64_t components = masks.Components;
+    ChildSlot* const slots = segment.Resolved.data();
+    const size_t count = segment.Children.size();
     // The separators that a value follows: empty elements are never visited.
     uint64_t starts = cuts & ~(cuts >> 1) & ~(uint64_t{1} << size);
     // at: the separator that ends the last value written, or the one after the tag; index: the
@@ -569,10 +574,9 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
     size_t index = 0;
     // The first byte to escape past at, or size: a value before it needs no escape.
     auto nextEscape = [&] {
-        return SegmentMasks::Lowest(SegmentMasks::From(masks.Escapes, at) | uint64_t{1} << size);
+        return SegmentMasks::Lowest(SegmentMasks::From(escapes, at) | uint64_t{1} << size);
     };
     unsigned escape = nextEscape();
-    const size_t count = segment.Children.size();
     MemberRun run(_writer, kScannedRoom);
     while (starts != 0) {
         const unsigned start = SegmentMasks::Lowest(starts);
@@ -581,13 +585,14 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
         if (index >= count) break;
         const unsigned first = start + 1;
         at = SegmentMasks::Lowest(SegmentMasks::From(cuts, first));
-        ChildSlot& element = segment.Child(index, *this, map);
+        ChildSlot& element = slots[index];
+        if (element.Way == ChildSlot::Path::Unresolved) segment.Resolve(element, index, *this, map);
         ++index;
         const bool plain = escape >= at;
         if (plain && element.Way == ChildSlot::Path::Element) {
             run.Plain(element.Name, base + first, at - first);
         } else if (plain && element.Way == ChildSlot::Path::Composite) {
-            AddScannedComposite(run, base, first, at, masks.Components, element, map);
+            AddScannedComposite(run, base, first, at, components, element, map);
         } else {
             run.Pause();
             const char* s = base + first;
