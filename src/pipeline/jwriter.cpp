@@ -578,25 +578,41 @@ void JWriter::AddScannedElements(std::string_view text, ContainerInfo& segment, 
     };
     unsigned escape = nextEscape();
     MemberRun run(_writer, kScannedRoom);
-    while (starts != 0) {
-        const unsigned start = SegmentMasks::Lowest(starts);
-        starts &= starts - 1;
-        index += start - at;
-        if (index >= count) break;
-        const unsigned first = start + 1;
-        at = SegmentMasks::Lowest(SegmentMasks::From(cuts, first));
-        ChildSlot& element = slots[index];
-        if (element.Way == ChildSlot::Path::Unresolved) segment.Resolve(element, index, *this, map);
-        ++index;
-        const bool plain = escape >= at;
-        if (plain && element.Way == ChildSlot::Path::Element) {
+    for (;;) {
+        // Plain elements are written in a loop of their own with no call in it, so that its
+        // state stays in registers; any other value leaves it.
+        ChildSlot* other = nullptr;
+        unsigned first = 0;
+        while (starts != 0) {
+            const unsigned start = SegmentMasks::Lowest(starts);
+            starts &= starts - 1;
+            index += start - at;
+            if (index >= count) {
+                starts = 0;
+                break;
+            }
+            first = start + 1;
+            at = SegmentMasks::Lowest(SegmentMasks::From(cuts, first));
+            ChildSlot& element = slots[index++];
+            if (escape < at || element.Way != ChildSlot::Path::Element) {
+                other = &element;
+                break;
+            }
             run.Plain(element.Name, base + first, at - first);
-        } else if (plain && element.Way == ChildSlot::Path::Composite) {
-            AddScannedComposite(run, base, first, at, components, element, map);
+        }
+        if (other == nullptr) break;
+        if (other->Way == ChildSlot::Path::Unresolved) {
+            segment.Resolve(*other, index - 1, *this, map);
+        }
+        const bool plain = escape >= at;
+        if (plain && other->Way == ChildSlot::Path::Element) {
+            run.Plain(other->Name, base + first, at - first);
+        } else if (plain && other->Way == ChildSlot::Path::Composite) {
+            AddScannedComposite(run, base, first, at, components, *other, map);
         } else {
             run.Pause();
             const char* s = base + first;
-            AddElementAt(s, end, element, segment, map);
+            AddElementAt(s, end, *other, segment, map);
             run.Resume();
             escape = nextEscape();
         }
