@@ -4,7 +4,9 @@
 
 namespace x12::bench {
 
-void BaselineJson(std::string_view x12, ByteBuffer& out) {
+// Aligned so that its speed does not depend on where the linker happens to place it: unaligned,
+// it runs up to a tenth slower in some builds.
+[[gnu::aligned(64)]] void BaselineJson(std::string_view x12, ByteBuffer& out) {
     out.Clear();
     if (x12.size() < 106) return;
     const char element = x12[3];
