@@ -93,7 +93,8 @@ bool BaseReader::ReadScannedSegment(const SegmentScanner& scanner, std::string_v
     const SegmentMasks block = BlockFrom(scanner, _position);
     if (block.Terminators == 0) return false;
     const unsigned size = SegmentMasks::Lowest(block.Terminators);
-    if (size == 0) return false;
+    // A line break before the terminator is not part of the segment: the byte path cuts it off.
+    if (size == 0 || begin[size - 1] == '\r' || begin[size - 1] == '\n') return false;
     segment = std::string_view(begin, size);
     masks = SegmentScanner::Keep(block, size);
     const char* const end = text.data() + text.size();

@@ -28,9 +28,9 @@ class BaseReader {
     // valid as long as the reader and the caller's bytes.
     std::optional<std::string_view> ReadSegment();
     // The next segment as ReadSegment gives it, cut from one block read when it is short, stands
-    // at least SegmentScanner::kReach bytes before the end of the input and starts with no white
-    // space; masks then classify it. False, with nothing read, otherwise. The scanner must know
-    // the one-byte segment terminator.
+    // at least SegmentScanner::kReach bytes before the end of the input, starts with no white
+    // space and ends with no line break; masks then classify it. False, with nothing read,
+    // otherwise. The scanner must know the one-byte segment terminator.
     bool ReadScannedSegment(const SegmentScanner& scanner, std::string_view& segment,
                             SegmentMasks& masks);
 

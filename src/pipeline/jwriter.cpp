@@ -135,11 +135,11 @@ bool JWriter::IsTrigger(SegmentInfo& info, const FSet& map) {
 
 void JWriter::WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
                        std::optional<std::string_view> messageId, const SegmentMasks* masks) {
-    const std::string_view trimmed = TrimLineBreaks(text);
-    if (trimmed.empty()) return;
-    // The masks hold for the text as it came.
-    if (trimmed.size() != text.size()) masks = nullptr;
-    text = trimmed;
+    // A classified segment has no line break at either end.
+    if (masks == nullptr) {
+        text = TrimLineBreaks(text);
+        if (text.empty()) return;
+    }
     SegmentInfo& info = GetSegmentInfo(ordinal, map);
     const std::string_view tag = info.Segment.Tag;
     const TermInfo* parent = info.Parent;

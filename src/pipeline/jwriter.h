@@ -31,7 +31,8 @@ class JWriter {
     // The opening "[" of the document, written once by the reader.
     void StartDocument();
     // One matched segment; the message identifier comes only with ST. masks, when given,
-    // classify the text with the element and component separators.
+    // classify the text with the element and component separators, and the text then has no
+    // line break at either end.
     void WriteX12(std::string_view text, int32_t ordinal, const FSet& map,
                   std::optional<std::string_view> messageId, const SegmentMasks* masks = nullptr);
     // Closes everything still open and the document.
