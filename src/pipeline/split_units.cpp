@@ -9,7 +9,8 @@ SplitUnits::SplitUnits(std::optional<Splitter> splitter)
       _onTransactions(_splitter && _splitter->SegmentId && *_splitter->SegmentId == "ST") {}
 
 void SplitUnits::BeginSegment(int32_t level, std::string_view tag,
-                              std::optional<std::string_view> parentLoopId, int32_t parentLoop) {
+                              const std::optional<std::string_view>& parentLoopId,
+                              int32_t parentLoop) {
     _chunk = {};
     _startLoop = 0;
     if (!_splitter || level != _splitter->SegmentDepth || !_splitter->SegmentId ||

@@ -27,7 +27,7 @@ class SplitUnits {
     // Works out whether the segment starts a unit and empties the finished unit. parentLoop is
     // the ordinal of the loop that directly holds the segment, 0 for none.
     void BeginSegment(int32_t level, std::string_view tag,
-                      std::optional<std::string_view> parentLoopId, int32_t parentLoop);
+                      const std::optional<std::string_view>& parentLoopId, int32_t parentLoop);
     // Whether opening a new instance of this term starts the unit of the current segment.
     bool StartsAt(int32_t ordinal) const { return ordinal != 0 && ordinal == _startLoop; }
 
