@@ -229,13 +229,15 @@ void X12Reader::ReadOne(int32_t position, std::string_view text, const SegmentMa
     const x12::Separators& separators = Separators();
     const std::string_view tag = TagOf(text, position, masks);
     const bool isSt = EqualsIgnoringAsciiCase(tag, "ST");
-    std::optional<std::string> messageId;
+    // Held by the reader, so that other segments pass no string of their own.
+    std::optional<std::string_view> messageId;
     if (isSt) {
         if (_payload->HasExpected()) _payload->AddError(position, 430);
         const MessageContext context =
             SegmentHelper::BuildContext(text, _lastGs, &separators, position, _model);
         _payload->StartParsing(context);
-        messageId = context.GetId();
+        _messageId = context.GetId();
+        messageId = _messageId;
     }
     ++_segmentCounter;
     const ParseMatch match = _payload->Parse(position, text, tag, separators, masks);

@@ -65,6 +65,8 @@ class X12Reader : public BaseReader {
     // classified at once by bit masks that the matcher and the JSON writer share. The blocks it
     // reads may reach past the segment, never past the input.
     std::optional<SegmentScanner> _scanner;
+    // The transaction-set key of the last ST.
+    std::string _messageId;
     int32_t _segmentCounter = 0;
     bool _flushed = false;
 };
