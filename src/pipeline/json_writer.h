@@ -140,11 +140,8 @@ struct NameBlock {
     }
     // Copies the name to p, which has room for kSize bytes more than the name; answers its end.
     char* CopyTo(char* p) const {
-        if (Long != nullptr) {
-            std::memcpy(p, Long, Size);
-        } else {
-            std::memcpy(p, Bytes, kSize);
-        }
+        if (Long == nullptr) return CopyShortTo(p);
+        std::memcpy(p, Long, Size);
         return p + Size;
     }
     // The same for a name that fits the block.

@@ -73,9 +73,9 @@ class JWriter {
         std::optional<std::string> Name;
         NameBlock Block;
     };
+    struct ContainerInfo;
     // What writing a child of a segment or composite needs, held in the container's own
     // contiguous list once the child is resolved.
-    struct ContainerInfo;
     struct ChildSlot {
         // How a value of the child is written once its segment is classified: a plain element or
         // composite whose name fits its block goes straight to a MemberRun.
