@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "pipeline/x12_writer.h"
 #include "support/parsed_json.h"
 #include "x12bridge.h"
+#include "x12out/x12_writer.h"
 
 namespace {
 

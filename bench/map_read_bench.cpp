@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/json_event_handler.h"
 #include "model/map_reader.h"
-#include "pipeline/json_event_handler.h"
 #include "support/generated_map.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/library_state.h"
-#include "pipeline/x12_reader.h"
+#include "exports/library_state.h"
+#include "reader/x12_reader.h"
 #include "support/x12_generator.h"
 #include "x12bridge.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "config/parse_config.h"
 #include "model/exceptions.h"
-#include "pipeline/parse_config.h"
 #include "validation/element_validator.h"
 
 using namespace x12;

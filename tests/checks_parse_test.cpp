@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/x12_reader.h"
+#include "reader/x12_reader.h"
 #include "support/parse_harness.h"
 
 using namespace x12;

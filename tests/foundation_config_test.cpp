@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "config/parse_config.h"
 #include "model/exceptions.h"
-#include "pipeline/parse_config.h"
 
 using namespace x12;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "exports/library_state.h"
 #include "model/exceptions.h"
-#include "pipeline/library_state.h"
 #include "support/parse_harness.h"
 #include "support/scratch_dir.h"
 #include "x12bridge.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "pipeline/library_state.h"
-#include "pipeline/x12_functions.h"
+#include "exports/library_state.h"
+#include "exports/parse_result.h"
 #include "x12bridge.h"
 
 using namespace x12;

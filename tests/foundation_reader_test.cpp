@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/exceptions.h"
-#include "pipeline/x12_reader.h"
+#include "reader/x12_reader.h"
 
 using namespace x12;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "pipeline/json_writer.h"
+#include "base/json_bytes.h"
 
 namespace x12 {
 namespace {

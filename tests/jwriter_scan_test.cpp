@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json_bytes.h"
 #include "model/segment_masks.h"
-#include "pipeline/json_writer.h"
 #include "support/parse_harness.h"
 
 namespace x12 {

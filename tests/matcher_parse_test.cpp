@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/fset.h"
-#include "pipeline/x12_reader.h"
+#include "reader/x12_reader.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
 

@@ -2,11 +2,11 @@
 
 #include <random>
 
+#include "matcher/parse_set.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
 #include "model/message_context.h"
 #include "model/segment_helper.h"
-#include "pipeline/parse_set.h"
 #include "support/map_builder.h"
 #include "support/parse_harness.h"
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <thread>
 
+#include "base/logger.h"
+#include "exports/export_guard.h"
+#include "exports/library_state.h"
 #include "model/exceptions.h"
 #include "model/model_client_api.h"
-#include "pipeline/export_guard.h"
-#include "pipeline/library_state.h"
-#include "pipeline/logger.h"
 #include "support/http_stub.h"
 #include "support/scratch_dir.h"
 #include "x12bridge.h"

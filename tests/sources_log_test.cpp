@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "pipeline/library_state.h"
-#include "pipeline/logger.h"
+#include "base/logger.h"
+#include "exports/library_state.h"
 #include "support/scratch_dir.h"
 #include "x12bridge.h"
 
@@ -169,8 +169,8 @@ TEST_F(SourcesLog, OpenFailures) {
 
     // A file that cannot be opened leaves no log open but keeps the level.
     EXPECT_EQ(InitLogger(_dir.Path("folder"), 4), X12B_LOGGER_FAILED);
-    EXPECT_FALSE(State().logWriter);
-    EXPECT_EQ(State().logLevel.load(), 1);
+    EXPECT_FALSE(Logging().writer);
+    EXPECT_EQ(Logging().level.load(), 1);
     testing::internal::CaptureStderr();
     FailSetMap();
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");

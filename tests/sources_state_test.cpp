@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/logger.h"
+#include "exports/library_state.h"
 #include "model/errors_list.h"
-#include "pipeline/library_state.h"
 #include "support/scratch_dir.h"
 #include "x12bridge.h"
 
@@ -75,9 +76,9 @@ TEST_F(SourcesState, ClearCacheDropsEverythingButTheHttpClient) {
     EXPECT_EQ(clear_cache(), X12B_OK);
     EXPECT_FALSE(State().modelsMap.load());
     EXPECT_FALSE(State().result.has_value());
-    EXPECT_FALSE(State().logWriter);
-    EXPECT_FALSE(State().logPath.has_value());
-    EXPECT_EQ(State().logLevel.load(), 2147483647);
+    EXPECT_FALSE(Logging().writer);
+    EXPECT_FALSE(Logging().path.has_value());
+    EXPECT_EQ(Logging().level.load(), 2147483647);
     uint8_t buffer[8];
     EXPECT_EQ(get_result(buffer, 7), X12B_NO_RESULT);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pipeline/library_state.h"
+#include "exports/library_state.h"
 #include "split_support.h"
 #include "x12bridge.h"
 

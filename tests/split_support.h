@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "exports/library_state.h"
 #include "model/model_client.h"
-#include "pipeline/library_state.h"
 #include "x12bridge.h"
 
 namespace x12::testing {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "model/exceptions.h"
-#include "pipeline/x12_writer.h"
+#include "x12out/x12_writer.h"
 
 using namespace x12;
 

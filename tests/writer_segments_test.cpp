@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "model/exceptions.h"
-#include "pipeline/writer_helpers.h"
-#include "pipeline/x12_writer.h"
+#include "x12out/writer_helpers.h"
+#include "x12out/x12_writer.h"
 
 using namespace x12;
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "pipeline/json_writer.h"
+#include "base/json_bytes.h"
 
 namespace x12::bench {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <memory>
 
-#include "pipeline/library_state.h"
+#include "exports/library_state.h"
 
 namespace x12::bench {
 

@@ -3,7 +3,7 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <stdexcept>
 
-#include "pipeline/json_event_handler.h"
+#include "base/json_event_handler.h"
 #include "support/x12_generator.h"
 #include "x12bridge.h"
 

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "pipeline/x12_writer.h"
 #include "support/parsed_json.h"
 #include "support/read_file.h"
+#include "x12out/x12_writer.h"
 
 namespace {
 

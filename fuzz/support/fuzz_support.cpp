@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "pipeline/library_state.h"
+#include "exports/library_state.h"
 
 namespace x12::fuzz {
 

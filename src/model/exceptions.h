@@ -1,16 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
-namespace x12 {
+#include "base/x12_exception.h"
 
-// The library's general failure; anything not caught by a more specific type answers 501.
-class X12Exception : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+namespace x12 {
 
 // A data error met while reading: the 0-based segment position and a code of the error table.
 class ParserException : public X12Exception {

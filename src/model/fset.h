@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/separators.h"
 #include "model/records.h"
 #include "model/rule.h"
-#include "pipeline/separators.h"
 
 namespace x12 {
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <unordered_set>
 
+#include "base/json_event_handler.h"
 #include "model/exceptions.h"
-#include "pipeline/json_event_handler.h"
 
 namespace x12 {
 

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <utility>
 
+#include "base/logger.h"
 #include "model/exceptions.h"
 #include "model/shared_slot.h"
-#include "pipeline/logger.h"
 
 namespace x12 {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/separators.h"
 #include "model/message_context.h"
 #include "model/segment_masks.h"
-#include "pipeline/separators.h"
 
 namespace x12 {
 

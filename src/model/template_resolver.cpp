@@ -6,8 +6,8 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <limits>
 
+#include "base/json_event_handler.h"
 #include "model/exceptions.h"
-#include "pipeline/json_event_handler.h"
 
 namespace x12 {
 

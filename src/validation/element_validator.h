@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "base/options.h"
 #include "model/records.h"
-#include "pipeline/parse_config.h"
 
 namespace x12 {
 

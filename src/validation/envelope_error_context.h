@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/separators.h"
 #include "model/error_set.h"
 #include "model/records.h"
-#include "pipeline/separators.h"
 #include "validation/error_item.h"
 
 namespace x12 {

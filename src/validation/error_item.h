@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/separators.h"
 #include "model/records.h"
-#include "pipeline/separators.h"
 
 namespace x12 {
 

@@ -1,6 +1,6 @@
 #include "validation/validation_set_aot_context.h"
 
-#include "pipeline/json_writer.h"
+#include "base/json_bytes.h"
 
 namespace x12 {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/options.h"
+#include "base/separators.h"
 #include "model/error_set.h"
-#include "pipeline/parse_config.h"
-#include "pipeline/separators.h"
 #include "validation/envelope_error_context.h"
 
 namespace x12 {

@@ -7,7 +7,6 @@
 
 #include "model/exceptions.h"
 #include "model/fset.h"
-#include "pipeline/parse_set.h"
 #include "validation/element_validator.h"
 #include "validation/structure_walk.h"
 #include "validation/syntax_rules.h"
@@ -387,7 +386,7 @@ void X12Validator::AddFindings(const FSet& map) {
     _findings.clear();
 }
 
-void X12Validator::Validate(ParseSet& payload) {
+void X12Validator::Validate(const ParsedInput& payload) {
     for (const ErrorSet& error : payload.Errors) {
         if (IsCritical(error.Code)) {
             throw X12Exception("Validation was aborted due to critical parsing errors.");
@@ -398,7 +397,7 @@ void X12Validator::Validate(ParseSet& payload) {
     ValidationSet.DataCount = static_cast<int32_t>(payload.Data.size());
 }
 
-void X12Validator::ValidateStructure(ParseSet& payload) {
+void X12Validator::ValidateStructure(const ParsedInput& payload) {
     if (!payload.Format) throw ArgumentNullException("Format");
     const FSet& map = *payload.Format;
     std::vector<int32_t> ordinals;
@@ -465,7 +464,7 @@ void X12Validator::ValidateStructure(ParseSet& payload) {
 
 void X12Validator::ValidateMessage(std::span<const int32_t> ordinals,
                                    std::span<const int32_t> positions, const Message& definition,
-                                   ParseSet& payload) {
+                                   const ParsedInput& payload) {
     if (!payload.Format) throw ArgumentNullException("Format");
     StructureWalk walk(ordinals, positions, *payload.Format, ValidationSet, Options.MaxErrors);
     walk.Run(definition.S ? std::span<const int32_t>(*definition.S) : std::span<const int32_t>());

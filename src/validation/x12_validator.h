@@ -7,21 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/options.h"
+#include "base/ordinal_cache.h"
+#include "base/separators.h"
 #include "model/records.h"
 #include "model/segment_helper.h"
-#include "pipeline/ordinal_cache.h"
-#include "pipeline/parse_config.h"
-#include "pipeline/separators.h"
 #include "validation/balancing_rules.h"
 #include "validation/element_finding.h"
 #include "validation/hl_context.h"
+#include "validation/parsed_input.h"
 #include "validation/seq_context.h"
 #include "validation/validation_set.h"
 
 namespace x12 {
 
 class FSet;
-class ParseSet;
 
 // Drives the validation of one reader: the envelope bookkeeping and element checks of every
 // matched segment, then the control checks and structure walks at the end of the input.
@@ -34,7 +34,7 @@ class X12Validator {
     bool ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
                           std::optional<std::string_view> messageId);
     // The end-of-input step, called once by the reader's flush.
-    void Validate(ParseSet& payload);
+    void Validate(const ParsedInput& payload);
 
     x12::Separators Separators;
     ValidateOptions Options;
@@ -88,9 +88,9 @@ class X12Validator {
     // Hands the trailer to the open context, or records the refusal code when none is open.
     bool CloseContext(ControlContext* context, int32_t refusal, std::string_view segment,
                       const Segment& definition);
-    void ValidateStructure(ParseSet& payload);
+    void ValidateStructure(const ParsedInput& payload);
     void ValidateMessage(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
-                         const Message& definition, ParseSet& payload);
+                         const Message& definition, const ParsedInput& payload);
     void ValidateSegment(std::string_view segment, const SegmentPlan& plan, int32_t index,
                          const FSet& map);
     // previous is the value of the element (or component) just before, none for the first.

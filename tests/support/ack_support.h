@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "model/error_set.h"
-#include "pipeline/parse_config.h"
 #include "support/validation_harness.h"
 
 namespace x12::test {

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "pipeline/json_event_handler.h"
-#include "pipeline/x12_reader.h"
+#include "base/json_event_handler.h"
+#include "reader/x12_reader.h"
 
 namespace x12::test {
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/options.h"
 #include "model/error_set.h"
 #include "model/model_client.h"
-#include "pipeline/parse_config.h"
-#include "pipeline/x12_reader.h"
+#include "reader/x12_reader.h"
 #include "validation/validation_set.h"
 
 namespace x12::test {

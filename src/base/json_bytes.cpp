@@ -1,0 +1,270 @@
+#include "base/json_bytes.h"
+
+#include <sys/mman.h>
+
+#include <array>
+#include <new>
+#include <stdexcept>
+
+namespace x12 {
+
+namespace {
+
+// What each byte needs: 0 nothing, 1 a short escape, 2 a \u escape, 3 it starts a multi-byte
+// UTF-8 sequence (or is a stray byte) that is decoded and written as \u escapes; 4, in a stop
+// table only, it may start the separator that ends the run.
+enum : uint8_t { kSafe = 0, kShort = 1, kUnicode = 2, kMultiByte = 3, kStop = 4 };
+
+constexpr std::array<uint8_t, 256> MakeClasses() {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 0x20; ++c) t[c] = kUnicode;
+    for (char c : {'\b', '\f', '\n', '\r', '\t', '\\'}) t[static_cast<uint8_t>(c)] = kShort;
+    for (char c : {'"', '&', '\'', '+', '<', '>', '`'}) t[static_cast<uint8_t>(c)] = kUnicode;
+    t[0x7F] = kUnicode;
+    for (int c = 0x80; c < 0x100; ++c) t[c] = kMultiByte;
+    return t;
+}
+
+constexpr std::array<uint8_t, 256> kClasses = MakeClasses();
+constexpr char kHex[] = "0123456789ABCDEF";
+
+inline char* PutUnit(char* p, uint32_t unit) {
+    p[0] = '\\';
+    p[1] = 'u';
+    p[2] = kHex[(unit >> 12) & 0xF];
+    p[3] = kHex[(unit >> 8) & 0xF];
+    p[4] = kHex[(unit >> 4) & 0xF];
+    p[5] = kHex[unit & 0xF];
+    return p + 6;
+}
+
+inline char ShortForm(uint8_t c) {
+    switch (c) {
+        case '\b':
+            return 'b';
+        case '\f':
+            return 'f';
+        case '\n':
+            return 'n';
+        case '\r':
+            return 'r';
+        case '\t':
+            return 't';
+        default:
+            return '\\';
+    }
+}
+
+// Decodes one UTF-8 sequence at s[i]; answers its length and sets cp, or 0 when it is not a
+// well-formed sequence (overlong forms, surrogates and values past U+10FFFF included).
+inline size_t DecodeUtf8(const uint8_t* s, size_t n, size_t i, uint32_t& cp) {
+    const uint8_t b0 = s[i];
+    size_t len = 0;
+    uint32_t min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > n) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const uint8_t b = s[i + k];
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+constexpr size_t kMapThreshold = 4 << 20;
+constexpr size_t kHugePage = 2 << 20;
+
+}  // namespace
+
+void ByteBuffer::Borrow(char* data, size_t capacity) {
+    if (data == nullptr || capacity < _size) return;
+    if (_size > 0) std::memcpy(data, _data, _size);
+    Release();
+    _data = data;
+    _capacity = capacity;
+    _mapped = false;
+    _lent = true;
+}
+
+char* ByteBuffer::EnsureSlow(size_t size) {
+    if (!_lent) {
+        Grow(_size + size);
+        return _data + _size;
+    }
+    if (_stage.size() < size) _stage.resize(size);
+    _staged = true;
+    return _stage.data();
+}
+
+void ByteBuffer::CommitStaged(size_t size) {
+    _staged = false;
+    if (_size + size > _capacity) Grow(_size + size);
+    std::memcpy(_data + _size, _stage.data(), size);
+    _size += size;
+}
+
+void ByteBuffer::Grow(size_t needed) {
+    size_t capacity = _capacity < 256 ? 256 : _capacity;
+    while (capacity < needed) capacity *= 2;
+    if (_lent) {
+        // The lent memory is full: what it holds is copied into memory of our own.
+        const char* const lent = _data;
+        const size_t size = _size;
+        _data = nullptr;
+        _size = 0;
+        _capacity = 0;
+        _lent = false;
+        Grow(capacity);
+        if (size > 0) std::memcpy(_data, lent, size);
+        _size = size;
+        return;
+    }
+    if (capacity < kMapThreshold) {
+        void* grown = std::realloc(_data, capacity);
+        if (grown == nullptr) throw std::bad_alloc();
+        _data = static_cast<char*>(grown);
+        _capacity = capacity;
+        return;
+    }
+    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    void* grown = nullptr;
+    if (_mapped) {
+        grown = mremap(_data, _capacity, capacity, MREMAP_MAYMOVE);
+    } else {
+        grown = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    madvise(grown, capacity, MADV_HUGEPAGE);
+    if (!_mapped) {
+        if (_size > 0) std::memcpy(grown, _data, _size);
+        std::free(_data);
+        _mapped = true;
+    }
+    _data = static_cast<char*>(grown);
+    _capacity = capacity;
+}
+
+void ByteBuffer::Release() noexcept {
+    if (_lent) return;
+    if (_mapped) {
+        munmap(_data, _capacity);
+    } else {
+        std::free(_data);
+    }
+}
+
+namespace {
+
+// Where an escaped run ended: the end of the output and of the text read.
+struct Run {
+    char* Out;
+    const uint8_t* In;
+};
+
+// Escapes from s until the end or, with a stop table, a byte that the table marks as the first
+// byte of a separator where that separator stands.
+inline Run EscapeRun(char* p, const uint8_t* s, const uint8_t* const end, const uint8_t* classes,
+                     const EscapeStop* stop) {
+    while (true) {
+        // Element values are short: copying while scanning beats a scan and a library call.
+        while (s < end && classes[*s] == kSafe) *p++ = static_cast<char>(*s++);
+        if (s == end) break;
+        const uint8_t c = *s;
+        uint8_t cls = classes[c];
+        if (cls == kStop) {
+            if (stop->AtAny(reinterpret_cast<const char*>(s), reinterpret_cast<const char*>(end))) {
+                break;
+            }
+            cls = kClasses[c];
+        }
+        if (cls == kSafe) {
+            *p++ = static_cast<char>(c);
+            ++s;
+        } else if (cls == kShort) {
+            *p++ = '\\';
+            *p++ = ShortForm(c);
+            ++s;
+        } else if (cls == kUnicode) {
+            p = PutUnit(p, c);
+            ++s;
+        } else {
+            uint32_t cp = 0;
+            const size_t len = DecodeUtf8(s, static_cast<size_t>(end - s), 0, cp);
+            if (len == 0) {
+                // A byte that is not well-formed UTF-8 stands for the replacement character.
+                p = PutUnit(p, 0xFFFD);
+                ++s;
+            } else if (cp >= 0x10000) {
+                cp -= 0x10000;
+                p = PutUnit(p, 0xD800 + (cp >> 10));
+                p = PutUnit(p, 0xDC00 + (cp & 0x3FF));
+                s += len;
+            } else {
+                p = PutUnit(p, cp);
+                s += len;
+            }
+        }
+    }
+    return {p, s};
+}
+
+}  // namespace
+
+EscapeStop::EscapeStop(std::string_view separator, std::string_view inner)
+    : _separator(separator), _inner(inner) {
+    if (_separator.empty()) throw std::invalid_argument("An escape stop needs a separator");
+    _first = _separator[0];
+    _oneByte = _separator.size() == 1;
+    _hasInner = !_inner.empty();
+    _innerFirst = _hasInner ? _inner[0] : '\0';
+    _innerOneByte = _inner.size() == 1;
+    std::copy(kClasses.begin(), kClasses.end(), _classes.begin());
+    _classes[static_cast<uint8_t>(_separator[0])] = kStop;
+    if (!_inner.empty()) _classes[static_cast<uint8_t>(_inner[0])] = kStop;
+}
+
+const char* EscapeStop::Find(const char* s, const char* end) const {
+    while (s < end && !At(s, end)) ++s;
+    return s;
+}
+
+const char* EscapeStop::FindAny(const char* s, const char* end) const {
+    while (s < end && !AtAny(s, end)) ++s;
+    return s;
+}
+
+char* JsonWriter::EscapeInto(char* p, std::string_view text) {
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    return EscapeRun(p, s, s + text.size(), kClasses.data(), nullptr).Out;
+}
+
+char* JsonWriter::EscapeUntil(char* p, const char*& s, const char* end, const EscapeStop& stop) {
+    const Run run = EscapeRun(p, reinterpret_cast<const uint8_t*>(s),
+                              reinterpret_cast<const uint8_t*>(end), stop._classes.data(), &stop);
+    s = reinterpret_cast<const char*>(run.In);
+    return run.Out;
+}
+
+void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {
+    char* start = out.Ensure(text.size() * 6);
+    out.Commit(static_cast<size_t>(EscapeInto(start, text) - start));
+}
+
+std::string JsonWriter::NameBytes(std::string_view name) {
+    ByteBuffer buffer;
+    buffer.Push('"');
+    WriteEscaped(buffer, name);
+    buffer.Append("\":", 2);
+    return std::string(buffer.View());
+}
+
+}  // namespace x12
