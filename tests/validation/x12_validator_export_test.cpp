@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "split_support.h"
+#include "support/split_support.h"
 
 namespace x12::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "exports/library_state.h"
-#include "split_support.h"
+#include "support/split_support.h"
 #include "x12bridge.h"
 
 using namespace x12::testing;

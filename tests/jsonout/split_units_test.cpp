@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "split_support.h"
+#include "support/split_support.h"
 #include "x12bridge.h"
 
 using namespace x12::testing;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "split_support.h"
+#include "support/split_support.h"
 
 using namespace x12::testing;
 
