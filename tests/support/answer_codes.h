@@ -9,9 +9,10 @@
 // The result codes each export may answer; any other answer is a fault of the library.
 namespace x12::answers {
 
-#define X12B_DATA_CODES                                                            \
-    X12B_UNEXPECTED_SEGMENT, X12B_NO_MAP, X12B_MISSING_TRAILER, X12B_MISSING_ST01, \
-        X12B_MISSING_ST02, X12B_MISSING_VERSION, X12B_BAD_INTERCHANGE_END, X12B_BAD_SEGMENT_TAG
+#define X12B_DATA_CODES                                                                        \
+    X12B_UNEXPECTED_SEGMENT, X12B_NO_MAP, X12B_MISSING_TRAILER, X12B_UNKNOWN_MESSAGE_TYPE,     \
+        X12B_UNKNOWN_MESSAGE_VERSION, X12B_UNKNOWN_MESSAGE_IDENTITY, X12B_BAD_INTERCHANGE_END, \
+        X12B_BAD_SEGMENT_TAG
 
 inline constexpr int32_t Parse[] = {X12B_OK,
                                     X12B_BUFFER_TOO_SMALL,
