@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/logger.h"
+#include "base/result_code.h"
 #include "model/exceptions.h"
 
 namespace x12 {
@@ -17,7 +18,7 @@ inline void LogFailure(std::string_view message) noexcept {
 // Runs the guarded region of an export: a failure becomes a logged result code and never
 // crosses the C boundary. With jsonCode set, JSON reading failures answer that code.
 template <class Body>
-int32_t Guarded(Body&& body, int32_t jsonCode = 501) noexcept {
+int32_t Guarded(Body&& body, int32_t jsonCode = ResultCode::UnexpectedError) noexcept {
     try {
         return body();
     } catch (const JsonException& e) {
@@ -25,10 +26,10 @@ int32_t Guarded(Body&& body, int32_t jsonCode = 501) noexcept {
         return jsonCode;
     } catch (const std::exception& e) {
         LogFailure(e.what());
-        return 501;
+        return ResultCode::UnexpectedError;
     } catch (...) {
         LogFailure("Unknown failure");
-        return 501;
+        return ResultCode::UnexpectedError;
     }
 }
 

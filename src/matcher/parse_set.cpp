@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "base/result_code.h"
 #include "model/errors_list.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
@@ -15,8 +16,6 @@ namespace x12 {
 
 namespace {
 
-constexpr int32_t kUnexpectedSegment = 102;
-constexpr int32_t kMissingTrailer = 202;
 // Parse counts its own 102 errors against this cap, whatever the reader set.
 constexpr size_t kUnexpectedSegmentCap = 10000;
 
@@ -322,7 +321,7 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
     }
     if (Format->TryGetFromControls(tag, control)) {
         AddToMap(position, control);
-        AddError(position - 1, kMissingTrailer);
+        AddError(position - 1, ResultCode::TransactionSetTrailerMissing);
         _expected.Clear();
         return {true, control};
     }
@@ -330,8 +329,8 @@ ParseMatch ParseSet::Parse(int32_t position, std::string_view segment, std::stri
         ErrorSet& error = Errors.emplace_back();
         error.Index = position + 1;
         error.Tag = ErrorSet::PadTag(std::string(tag));
-        error.Code = kUnexpectedSegment;
-        error.Message = ErrorsList::GetMessage(kUnexpectedSegment);
+        error.Code = ResultCode::SegmentNotExpected;
+        error.Message = ErrorsList::GetMessage(ResultCode::SegmentNotExpected);
     }
     return {};
 }

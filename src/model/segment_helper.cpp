@@ -6,17 +6,13 @@
 #include <limits>
 #include <unordered_set>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/text_units.h"
 
 namespace x12 {
 
 namespace {
-
-constexpr int32_t kMissingTag = 431;
-constexpr int32_t kMissingIdentifier = 210;
-constexpr int32_t kMissingVersion = 211;
-constexpr int32_t kBadContext = 212;
 
 bool IsNumberWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -75,9 +71,9 @@ MessageContext ReadContext(std::string_view st, std::optional<std::string_view> 
     std::string_view tag, identifier, control, version;
     pieces.Next(tag);
     if (!pieces.Next(identifier) || identifier.empty()) {
-        throw ParserException(index, kMissingIdentifier);
+        throw ParserException(index, ResultCode::MessageTypeUnknown);
     }
-    if (!pieces.Next(control)) throw ParserException(index, kMissingIdentifier);
+    if (!pieces.Next(control)) throw ParserException(index, ResultCode::MessageTypeUnknown);
     bool hasVersion = pieces.Next(version);
     if (!hasVersion && gs) {
         PieceCursor gsPieces(*gs, element);
@@ -89,7 +85,8 @@ MessageContext ReadContext(std::string_view st, std::optional<std::string_view> 
             }
         }
     }
-    if (!hasVersion || version.empty()) throw ParserException(index, kMissingVersion);
+    if (!hasVersion || version.empty())
+        throw ParserException(index, ResultCode::MessageVersionUnknown);
 
     MessageContext context;
     context.Format = "X12";
@@ -129,10 +126,11 @@ std::string_view SegmentHelper::GetTag(std::string_view segment, const Separator
     }
     size_t end = SeparatorText(separators->DataElement).Find(segment);
     if (end != std::string_view::npos && end > 0) return segment.substr(0, end);
-    if (TextUnits::Count(segment) >= 4) throw ParserException(index, kMissingTag);
+    if (TextUnits::Count(segment) >= 4)
+        throw ParserException(index, ResultCode::SegmentUnrecognized);
     if (SeparatorText(*separators->Segment).Find(segment) != std::string_view::npos ||
         SeparatorText(*separators->ComponentDataElement).Find(segment) != std::string_view::npos) {
-        throw ParserException(index, kMissingTag);
+        throw ParserException(index, ResultCode::SegmentUnrecognized);
     }
     return segment;
 }
@@ -276,7 +274,7 @@ MessageContext SegmentHelper::BuildContext(std::string_view st, std::optional<st
     } catch (const ParserException&) {
         throw;
     } catch (const std::exception&) {
-        throw ParserException(index, kBadContext);
+        throw ParserException(index, ResultCode::MessageIdentityUnknown);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
 #include "model/message_context.h"
@@ -117,7 +118,7 @@ x12::Separators X12Reader::ReadSeparators() {
 
     x12::Separators separators;
     separators.DataElement = header[3];
-    if (header.substr(0, 3) != U"ISA") throw ParserException(0, 429);
+    if (header.substr(0, 3) != U"ISA") throw ParserException(0, ResultCode::IsaSegmentNotFound);
 
     size_t headerEnd = std::u32string_view::npos;
     size_t pieceStart = 0;
@@ -145,16 +146,18 @@ x12::Separators X12Reader::ReadSeparators() {
     }
 
     if (separators.DataElement == U'\0') throw X12Exception("Invalid element separator");
-    if (IsLetterOrDigit(separators.DataElement)) throw ParserException(0, 426);
-    if (!separators.Segment || IsLetterOrDigit(*separators.Segment)) throw ParserException(0, 404);
+    if (IsLetterOrDigit(separators.DataElement))
+        throw ParserException(0, ResultCode::ElementSeparatorInvalid);
+    if (!separators.Segment || IsLetterOrDigit(*separators.Segment))
+        throw ParserException(0, ResultCode::SegmentDelimiterUnknown);
     if (!separators.ComponentDataElement || IsLetterOrDigit(*separators.ComponentDataElement)) {
-        throw ParserException(0, 427);
+        throw ParserException(0, ResultCode::ComponentSeparatorInvalid);
     }
     const std::u32string_view headerText = header.substr(0, headerEnd);
     if (headerText.find(*separators.Segment) != std::u32string_view::npos ||
         headerText.find(U'\r') != std::u32string_view::npos ||
         headerText.find(U'\n') != std::u32string_view::npos) {
-        throw ParserException(0, 428);
+        throw ParserException(0, ResultCode::IsaSegmentInvalid);
     }
     return separators;
 }
@@ -212,13 +215,13 @@ bool X12Reader::Read() {
     } catch (const ParserException& e) {
         _payload->AddError(e.Index, e.Code);
     } catch (const ModelException& e) {
-        _payload->AddError(position, e.what(), 503);
+        _payload->AddError(position, e.what(), ResultCode::ModelMapConfigurationInvalid);
     } catch (const InvalidDataException& e) {
-        _payload->AddError(position, e.what(), 201);
+        _payload->AddError(position, e.what(), ResultCode::TransactionSetNotSupported);
     } catch (const HttpRequestException& e) {
-        _payload->AddError(position, e.what(), 502);
+        _payload->AddError(position, e.what(), ResultCode::NoConnection);
     } catch (const std::exception& e) {
-        _payload->AddError(position, e.what(), 501);
+        _payload->AddError(position, e.what(), ResultCode::UnexpectedError);
     }
     if (_jsonWriter) _jsonWriter->Abandon();
     Clear();
@@ -232,7 +235,7 @@ void X12Reader::ReadOne(int32_t position, std::string_view text, const SegmentMa
     // Held by the reader, so that other segments pass no string of their own.
     std::optional<std::string_view> messageId;
     if (isSt) {
-        if (_payload->HasExpected()) _payload->AddError(position, 430);
+        if (_payload->HasExpected()) _payload->AddError(position, ResultCode::StSegmentMisplaced);
         const MessageContext context =
             SegmentHelper::BuildContext(text, _lastGs, &separators, position, _model);
         _payload->StartParsing(context);

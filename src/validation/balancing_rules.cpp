@@ -1,13 +1,12 @@
 #include "validation/balancing_rules.h"
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
 
 namespace x12 {
 
 namespace {
-
-constexpr int32_t kBalancingFailed = 51;
 
 X12Exception Unusable(int32_t id, const std::string& why) {
     return X12Exception("Balancing rule with id = " + std::to_string(id) + " " + why);
@@ -102,7 +101,7 @@ void BalancingRule::Validate(std::vector<ElementFinding>& findings) {
                             .ElementIndex = _anchorElement,
                             .CompositeIndex = 1,
                             .RepetitionIndex = 0,
-                            .Code = kBalancingFailed,
+                            .Code = ResultCode::BalancingFailed,
                             .Data = reported->ToString(NumberFormat::Current())});
     }
     _anchorIndex = 0;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/segment_helper.h"
 #include "model/text_units.h"
@@ -12,19 +13,6 @@
 namespace x12 {
 
 namespace {
-
-constexpr int32_t kTooShort = 14;
-constexpr int32_t kTooLong = 15;
-constexpr int32_t kBadSyntax = 16;
-constexpr int32_t kBadCode = 17;
-constexpr int32_t kBadDateLength = 18;
-constexpr int32_t kBadTimeLength = 19;
-constexpr int32_t kBadDate = 26;
-constexpr int32_t kBadTime = 27;
-constexpr int32_t kBadNumeric = 29;
-constexpr int32_t kBadDecimal = 30;
-constexpr int32_t kRangeNeeded = 31;
-constexpr int32_t kRangeRefused = 32;
 
 constexpr std::string_view kPeriodPattern = "yyyyMMdd";
 
@@ -214,7 +202,7 @@ int32_t ElementValidator::ValidateX12Type(std::string_view value, const Element&
         if (codes.find_first_not_of(',') == std::string_view::npos) {
             return ValidateAN(value, options);
         }
-        return SegmentHelper::ContainsCode(codes, value) ? 0 : kBadCode;
+        return SegmentHelper::ContainsCode(codes, value) ? 0 : ResultCode::InvalidEdiCode;
     }
     if (type == "X12_AN") return ValidateAN(value, options);
     if (type == "X12_R") return ValidateR(value, options);
@@ -246,8 +234,8 @@ int32_t ElementValidator::ValidateLength(std::string_view value, const Element& 
     } else {
         length = static_cast<int64_t>(TextUnits::Count(value));
     }
-    if (length < element.Min) return kTooShort;
-    if (length > element.Max) return kTooLong;
+    if (length < element.Min) return ResultCode::ElementTooShort;
+    if (length > element.Max) return ResultCode::ElementTooLong;
     return 0;
 }
 
@@ -256,20 +244,21 @@ int32_t ElementValidator::ValidateDtp(std::string_view value,
                                       const ValidateOptions&) {
     if (!qualifier || (*qualifier != "D8" && *qualifier != "RD8")) return 0;
     const bool single = *qualifier == "D8";
-    if (value.empty() || value.front() == '-' || value.back() == '-') return kBadDate;
+    if (value.empty() || value.front() == '-' || value.back() == '-')
+        return ResultCode::InvalidDateFormat;
     size_t start = 0;
     int32_t parts = 0;
     for (;;) {
         const size_t dash = value.find('-', start);
-        if (parts > 0 && single) return kRangeRefused;
+        if (parts > 0 && single) return ResultCode::DateMustNotBeRange;
         const std::string_view part = value.substr(
             start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
-        if (!IsDate(TrimWhiteSpace(part), kPeriodPattern)) return kBadDate;
+        if (!IsDate(TrimWhiteSpace(part), kPeriodPattern)) return ResultCode::InvalidDateFormat;
         ++parts;
         if (dash == std::string_view::npos) break;
         start = dash + 1;
     }
-    return parts == 1 && !single ? kRangeNeeded : 0;
+    return parts == 1 && !single ? ResultCode::DateMustBeRange : 0;
 }
 
 int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOptions&) {
@@ -277,7 +266,7 @@ int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOpt
     UChar32 c;
     bool first = true;
     while (points.Next(c)) {
-        if (!IsDigit(c) && !(first && c == '-')) return kBadNumeric;
+        if (!IsDigit(c) && !(first && c == '-')) return ResultCode::InvalidNumericValue;
         first = false;
     }
     return 0;
@@ -285,8 +274,8 @@ int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOpt
 
 int32_t ElementValidator::ValidateAN(std::string_view value, const ValidateOptions& options) {
     if (!options.Regex || value.empty()) return 0;
-    if (!TextUnits::IsAscii(value)) return kBadSyntax;
-    return options.Regex->IsValid(value) ? 0 : kBadSyntax;
+    if (!TextUnits::IsAscii(value)) return ResultCode::InvalidBySyntaxSet;
+    return options.Regex->IsValid(value) ? 0 : ResultCode::InvalidBySyntaxSet;
 }
 
 int32_t ElementValidator::ValidateR(std::string_view value, const ValidateOptions& options) {
@@ -298,10 +287,10 @@ int32_t ElementValidator::ValidateR(std::string_view value, const ValidateOption
     bool marked = false;
     while (points.Next(c)) {
         if (c == mark) {
-            if (marked) return kBadDecimal;
+            if (marked) return ResultCode::InvalidDecimalValue;
             marked = true;
         } else if (!IsDigit(c) && !(first && c == '-')) {
-            return kBadDecimal;
+            return ResultCode::InvalidDecimalValue;
         }
         first = false;
     }
@@ -316,10 +305,10 @@ int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOpt
     } else if (length == 8) {
         pattern = "yyyyMMdd";
     } else {
-        return kBadDateLength;
+        return ResultCode::InvalidDateLength;
     }
     if (options.DateFormat && !options.DateFormat->empty()) pattern = *options.DateFormat;
-    return IsDate(value, pattern) ? 0 : kBadDate;
+    return IsDate(value, pattern) ? 0 : ResultCode::InvalidDateFormat;
 }
 
 int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) {
@@ -338,10 +327,10 @@ int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOpt
             pattern = "hhmmssff";
             break;
         default:
-            return kBadTimeLength;
+            return ResultCode::InvalidTimeLength;
     }
     if (options.TimeFormat && !options.TimeFormat->empty()) pattern = *options.TimeFormat;
-    return IsTime(value, pattern) ? 0 : kBadTime;
+    return IsTime(value, pattern) ? 0 : ResultCode::InvalidTimeFormat;
 }
 
 }  // namespace x12

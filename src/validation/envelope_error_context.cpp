@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/segment_helper.h"
 #include "model/text_units.h"
@@ -34,14 +35,16 @@ bool CountMatches(std::string_view value, size_t count) {
 // standards identifier that does not fit the version.
 void CheckControlVersion(std::string_view version, std::string_view standards,
                          std::vector<int32_t>& codes) {
-    if (!SegmentHelper::ContainsCode(kControlVersions, version)) codes.push_back(403);
+    if (!SegmentHelper::ContainsCode(kControlVersions, version))
+        codes.push_back(ResultCode::ControlVersionNotSupported);
     const std::optional<int32_t> number = SegmentHelper::ParseInteger(version);
     if (!number) {
-        codes.push_back(417);
+        codes.push_back(ResultCode::InterchangeVersionInvalid);
         return;
     }
     const bool repetition = standards != "U";
-    if ((*number <= 401 && repetition) || (*number >= 402 && !repetition)) codes.push_back(416);
+    if ((*number <= 401 && repetition) || (*number >= 402 && !repetition))
+        codes.push_back(ResultCode::StandardsIdentifierInvalid);
 }
 
 struct TrailerCodes {
@@ -95,11 +98,13 @@ void MessageErrorContext::ValidateTrailer(ValidationSet& validationSet) const {
     const std::string_view count = Trailer->Element(1);
     const std::string_view control = Trailer->Element(2);
     if (control.empty()) {
-        validationSet.AddError(ErrorSet(Header.Index + 1, 202));
+        validationSet.AddError(
+            ErrorSet(Header.Index + 1, ResultCode::TransactionSetTrailerMissing));
     } else if (control != ControlNumber) {
-        validationSet.AddError(ErrorSet(Trailer->Index + 1, 203));
+        validationSet.AddError(
+            ErrorSet(Trailer->Index + 1, ResultCode::TransactionSetControlNumberMismatch));
     } else if (!CountMatches(count, static_cast<size_t>(Trailer->Index - Header.Index) + 1)) {
-        validationSet.AddError(ErrorSet(Trailer->Index + 1, 204));
+        validationSet.AddError(ErrorSet(Trailer->Index + 1, ResultCode::SegmentCountMismatch));
     }
 }
 
@@ -113,7 +118,10 @@ GroupErrorContext::GroupErrorContext(int32_t index, std::string_view segment,
 
 std::vector<ErrorSet> GroupErrorContext::ValidateTrailer() const {
     return CheckTrailer(Header, Trailer, ControlNumber, Messages.size(),
-                        {.Missing = 303, .NoControl = 301, .Mismatch = 304, .Count = 305});
+                        {.Missing = ResultCode::GroupTrailerMissing,
+                         .NoControl = ResultCode::GroupNotSupported,
+                         .Mismatch = ResultCode::GroupControlNumberMismatch,
+                         .Count = ResultCode::TransactionSetCountMismatch});
 }
 
 EnvelopeErrorContext::EnvelopeErrorContext(int32_t index, std::string_view segment,
@@ -131,54 +139,63 @@ void EnvelopeErrorContext::ValidateHeader(ValidationSet& validationSet) {
         };
         switch (position) {
             case 1:
-                require(SegmentHelper::ContainsCode(kAuthorizationQualifiers, value), 410);
+                require(SegmentHelper::ContainsCode(kAuthorizationQualifiers, value),
+                        ResultCode::AuthorizationQualifierInvalid);
                 break;
             case 2:
-                require(HasLength(value, 10), 411);
+                require(HasLength(value, 10), ResultCode::AuthorizationInvalid);
                 break;
             case 3:
-                require(SegmentHelper::ContainsCode(kSecurityQualifiers, value), 412);
+                require(SegmentHelper::ContainsCode(kSecurityQualifiers, value),
+                        ResultCode::SecurityQualifierInvalid);
                 break;
             case 4:
-                require(HasLength(value, 10), 413);
+                require(HasLength(value, 10), ResultCode::SecurityInvalid);
                 break;
             case 5:
-                require(SegmentHelper::ContainsCode(kIdQualifiers, value), 405);
+                require(SegmentHelper::ContainsCode(kIdQualifiers, value),
+                        ResultCode::SenderQualifierInvalid);
                 break;
             case 6:
-                require(HasLength(value, 15), 406);
+                require(HasLength(value, 15), ResultCode::SenderIdInvalid);
                 break;
             case 7:
-                require(SegmentHelper::ContainsCode(kIdQualifiers, value), 407);
+                require(SegmentHelper::ContainsCode(kIdQualifiers, value),
+                        ResultCode::ReceiverQualifierInvalid);
                 break;
             case 8:
-                require(HasLength(value, 15), 408);
+                require(HasLength(value, 15), ResultCode::ReceiverIdInvalid);
                 break;
             case 9:
-                require(HasLength(value, 6) && IsInteger(value), 414);
+                require(HasLength(value, 6) && IsInteger(value),
+                        ResultCode::InterchangeDateInvalid);
                 break;
             case 10:
-                require(HasLength(value, 4) && IsInteger(value), 415);
+                require(HasLength(value, 4) && IsInteger(value),
+                        ResultCode::InterchangeTimeInvalid);
                 break;
             case 11:
                 standards = value;
-                require(HasLength(value, 1), 416);
+                require(HasLength(value, 1), ResultCode::StandardsIdentifierInvalid);
                 break;
             case 12:
                 CheckControlVersion(value, standards, codes);
                 break;
             case 13:
-                require(HasLength(value, 9) && value.front() != '-', 418);
+                require(HasLength(value, 9) && value.front() != '-',
+                        ResultCode::InterchangeControlNumberInvalid);
                 break;
             case 14:
                 AckRequested.emplace(value);
-                require(HasLength(value, 1) && IsInteger(value), 419);
+                require(HasLength(value, 1) && IsInteger(value),
+                        ResultCode::AcknowledgmentRequestedInvalid);
                 break;
             case 15:
-                require(SegmentHelper::ContainsCode(kTestIndicators, value), 420);
+                require(SegmentHelper::ContainsCode(kTestIndicators, value),
+                        ResultCode::TestIndicatorInvalid);
                 break;
             case 16:
-                require(HasLength(value, 1), 427);
+                require(HasLength(value, 1), ResultCode::ComponentSeparatorInvalid);
                 break;
         }
     }
@@ -186,9 +203,11 @@ void EnvelopeErrorContext::ValidateHeader(ValidationSet& validationSet) {
 }
 
 void EnvelopeErrorContext::ValidateTrailer(ValidationSet& validationSet) const {
-    for (ErrorSet& error :
-         CheckTrailer(Header, Trailer, ControlNumber, Groups.size(),
-                      {.Missing = 423, .NoControl = 422, .Mismatch = 401, .Count = 421})) {
+    for (ErrorSet& error : CheckTrailer(Header, Trailer, ControlNumber, Groups.size(),
+                                        {.Missing = ResultCode::PrematureEndOfFile,
+                                        .NoControl = ResultCode::ControlStructureInvalid,
+                                        .Mismatch = ResultCode::InterchangeControlNumberMismatch,
+                                        .Count = ResultCode::GroupCountInvalid})) {
         validationSet.AddError(std::move(error));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
 #include "validation/validation_set.h"
@@ -102,37 +103,44 @@ void HlContext::Validate(const HlList& list, bool skipHlSeq, ValidationSet& vali
         parent = &items.at(*MapParent);
     } else {
         const std::vector<const HlContext*> candidates = GetParents(list);
-        if (candidates.size() > 1) return AddError(33, 2, validationSet, map);
+        if (candidates.size() > 1)
+            return AddError(ResultCode::ParentMustBeOnlyOne, 2, validationSet, map);
         if (candidates.size() == 1) parent = candidates.front();
     }
     const HlContext* previous = _position > 0 ? &items.at(_position - 1) : nullptr;
     const bool childless = IsOne(ChildCode) && !HasChildHL(list);
     if (parent != nullptr) {
-        if (previous == nullptr) return AddError(37, 2, validationSet, map);
-        if (ParentId.empty()) return AddError(39, 2, validationSet, map);
-        if (ParentId != parent->Id) return AddError(40, 2, validationSet, map);
+        if (previous == nullptr)
+            return AddError(ResultCode::RootParentIdNotBlank, 2, validationSet, map);
+        if (ParentId.empty()) return AddError(ResultCode::NoParentId, 2, validationSet, map);
+        if (ParentId != parent->Id)
+            return AddError(ResultCode::ParentAndChildIdsMismatch, 2, validationSet, map);
         if (!parent->ChildCode.empty() && !IsOne(parent->ChildCode)) {
-            return AddError(41, 4, validationSet, map);
+            return AddError(ResultCode::ParentNotMarkedForChildren, 4, validationSet, map);
         }
-        if (childless) return AddError(36, 4, validationSet, map);
+        if (childless) return AddError(ResultCode::ParentHasNoChildren, 4, validationSet, map);
         if (skipHlSeq) return;
         const std::optional<int32_t> number = GetIdInt();
         const std::optional<int32_t> previousNumber = previous->GetIdInt();
-        if (!number || !previousNumber) return AddError(42, 1, validationSet, map);
+        if (!number || !previousNumber)
+            return AddError(ResultCode::IdNotNumeric, 1, validationSet, map);
         if (int64_t{*number} != int64_t{*previousNumber} + 1) {
-            return AddError(43, 1, validationSet, map);
+            return AddError(ResultCode::IdNotSequential, 1, validationSet, map);
         }
         return;
     }
     if (previous != nullptr) {
-        if (!IsHipaa(list)) return AddError(38, 2, validationSet, map);
-        if (!ParentId.empty()) return AddError(34, 2, validationSet, map);
-        if (childless) return AddError(36, 4, validationSet, map);
+        if (!IsHipaa(list)) return AddError(ResultCode::NoParentFoundById, 2, validationSet, map);
+        if (!ParentId.empty())
+            return AddError(ResultCode::ParentIdOnlyInChildren, 2, validationSet, map);
+        if (childless) return AddError(ResultCode::ParentHasNoChildren, 4, validationSet, map);
         return;
     }
-    if (!ParentId.empty()) return AddError(34, 2, validationSet, map);
-    if (!skipHlSeq && !IsOne(Id)) return AddError(35, 1, validationSet, map);
-    if (childless) return AddError(36, 4, validationSet, map);
+    if (!ParentId.empty())
+        return AddError(ResultCode::ParentIdOnlyInChildren, 2, validationSet, map);
+    if (!skipHlSeq && !IsOne(Id))
+        return AddError(ResultCode::ParentIdMustBeOne, 1, validationSet, map);
+    if (childless) return AddError(ResultCode::ParentHasNoChildren, 4, validationSet, map);
 }
 
 void HlContext::AddError(int32_t code, int32_t position, ValidationSet& validationSet,

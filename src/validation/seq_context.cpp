@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
 #include "validation/decimal.h"
@@ -64,9 +65,9 @@ void SeqContext::Validate(ValidationSet& validationSet, const FSet& map) const {
         int32_t code = 0;
         std::optional<std::string> data;
         if (!occurrence.Value) {
-            code = 110;
+            code = ResultCode::SequenceValueNotNumeric;
         } else if (*occurrence.Value != expected) {
-            code = 106;
+            code = ResultCode::SegmentOutOfSequence;
             data = FormatNumber(*occurrence.Value);
         }
         ++expected;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
 #include "model/segment_helper.h"
@@ -10,10 +11,6 @@
 namespace x12 {
 
 namespace {
-
-constexpr int32_t kMissing = 103;
-constexpr int32_t kLoopOverMaximum = 104;
-constexpr int32_t kSegmentOverMaximum = 105;
 
 bool Contains(const std::vector<int32_t>& values, int32_t value) {
     return std::find(values.begin(), values.end(), value) != values.end();
@@ -81,7 +78,7 @@ size_t StructureWalk::WalkSegment(int32_t ordinal, size_t head, const Frame& fra
     const int32_t maximum = SegmentHelper::GetMax(term.R);
     if (static_cast<int64_t>(end - head) > maximum) {
         const size_t over = head + static_cast<size_t>(std::max(maximum, 0));
-        _validationSet.AddError(ordinal, _positions[over], kSegmentOverMaximum, _map);
+        _validationSet.AddError(ordinal, _positions[over], ResultCode::SegmentOverMaximumUse, _map);
     }
     _last = _positions[end - 1];
     return end;
@@ -108,7 +105,7 @@ size_t StructureWalk::WalkLoop(int32_t ordinal, size_t position, size_t head, co
         }
     }
     if (end - head > 1 && static_cast<int64_t>(occurrences) > SegmentHelper::GetMax(term.R)) {
-        _validationSet.AddError(ordinal, _positions[start], kLoopOverMaximum, _map);
+        _validationSet.AddError(ordinal, _positions[start], ResultCode::LoopOverMaximum, _map);
     }
     _last = _positions[start];
     return found ? end : head;
@@ -163,7 +160,8 @@ size_t StructureWalk::WalkAll(int32_t ordinal, size_t position, size_t head, con
     }
     pushOccurrence(end);
     if (static_cast<int64_t>(occurrences) > SegmentHelper::GetMax(term.R)) {
-        _validationSet.AddError(_ordinals[start], _positions[start], kLoopOverMaximum, _map);
+        _validationSet.AddError(_ordinals[start], _positions[start], ResultCode::LoopOverMaximum,
+                                _map);
     }
     _last = _positions[start];
     return found ? end : head;
@@ -201,7 +199,7 @@ void StructureWalk::Push(std::span<const int32_t> terms, bool copy, size_t begin
 void StructureWalk::Missing(const Term& term, int32_t ordinal, size_t head, const Frame& frame) {
     if (term.U != u'M') return;
     const int32_t at = head < frame.End ? _positions[head] : _last + 1;
-    _validationSet.AddError(ordinal, at, kMissing, _map);
+    _validationSet.AddError(ordinal, at, ResultCode::MandatorySegmentMissing, _map);
 }
 
 void StructureWalk::Mark(size_t at) {

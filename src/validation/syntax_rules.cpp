@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/text_units.h"
 #include "validation/decimal.h"
@@ -11,15 +12,6 @@
 namespace x12 {
 
 namespace {
-
-constexpr int32_t kNeverSent = 23;
-constexpr int32_t kPaired = 44;
-constexpr int32_t kConditional = 45;
-constexpr int32_t kConditionalAny = 46;
-constexpr int32_t kExclusion = 47;
-constexpr int32_t kRequiredAny = 48;
-constexpr int32_t kExclusionIf = 49;
-constexpr int32_t kRequiredIf = 50;
 
 X12Exception InvalidRule(std::string_view text) {
     return X12Exception("Invalid validation rule " + std::string(text));
@@ -194,7 +186,7 @@ void RuleContext::Validate(std::vector<ElementFinding>& findings) const {
                 break;
             case U'N': {
                 const ElementContext& first = Get(rule.Positions.front());
-                if (IsPresent(first)) AddError(first, kNeverSent, findings);
+                if (IsPresent(first)) AddError(first, ResultCode::ElementNeverSent, findings);
                 break;
             }
             case U'F':
@@ -214,7 +206,7 @@ void RuleContext::ValidatePaired(const ConditionalRule& rule,
     const Found all = GetFrom(rule, 0);
     if (std::none_of(all.begin(), all.end(), [](auto e) { return IsPresent(e); })) return;
     for (const ElementContext* element : all) {
-        if (!IsPresent(element)) AddError(*element, kPaired, findings);
+        if (!IsPresent(element)) AddError(*element, ResultCode::PairedElementMissing, findings);
     }
 }
 
@@ -223,7 +215,8 @@ void RuleContext::ValidateConditional(const ConditionalRule& rule,
     const Found others = GetFrom(rule, 1);
     if (!IsPresent(Get(rule.Positions.front()))) return;
     for (const ElementContext* element : others) {
-        if (!IsPresent(element)) AddError(*element, kConditional, findings);
+        if (!IsPresent(element))
+            AddError(*element, ResultCode::ConditionalElementMissing, findings);
     }
 }
 
@@ -232,7 +225,8 @@ void RuleContext::ValidateConditionalAny(const ConditionalRule& rule,
     const Found others = GetFrom(rule, 1);
     if (!IsPresent(Get(rule.Positions.front()))) return;
     if (std::any_of(others.begin(), others.end(), [](auto e) { return IsPresent(e); })) return;
-    for (const ElementContext* element : others) AddError(*element, kConditionalAny, findings);
+    for (const ElementContext* element : others)
+        AddError(*element, ResultCode::ConditionalAnyElementMissing, findings);
 }
 
 void RuleContext::ValidateExclusion(const ConditionalRule& rule,
@@ -241,7 +235,7 @@ void RuleContext::ValidateExclusion(const ConditionalRule& rule,
     auto present = std::find_if(all.begin(), all.end(), [](auto e) { return IsPresent(e); });
     if (present == all.end()) return;
     for (auto it = present + 1; it != all.end(); ++it) {
-        if (IsPresent(*it)) AddError(**it, kExclusion, findings);
+        if (IsPresent(*it)) AddError(**it, ResultCode::SyntaxExclusionViolated, findings);
     }
 }
 
@@ -249,7 +243,8 @@ void RuleContext::ValidateRequiredAny(const ConditionalRule& rule,
                                       std::vector<ElementFinding>& findings) const {
     const Found all = GetFrom(rule, 0);
     if (std::any_of(all.begin(), all.end(), [](auto e) { return IsPresent(e); })) return;
-    for (const ElementContext* element : all) AddError(*element, kRequiredAny, findings);
+    for (const ElementContext* element : all)
+        AddError(*element, ResultCode::RequiredAnyElementMissing, findings);
 }
 
 const ElementContext* RuleContext::MatchedFirst(const ConditionalRule& rule) const {
@@ -262,13 +257,15 @@ const ElementContext* RuleContext::MatchedFirst(const ConditionalRule& rule) con
 void RuleContext::ValidateExclusionIf(const ConditionalRule& rule,
                                       std::vector<ElementFinding>& findings) const {
     const ElementContext* first = MatchedFirst(rule);
-    if (first && IsPresent(first)) AddError(*first, kExclusionIf, findings);
+    if (first && IsPresent(first))
+        AddError(*first, ResultCode::SituationalExclusionViolated, findings);
 }
 
 void RuleContext::ValidateRequiredIf(const ConditionalRule& rule,
                                      std::vector<ElementFinding>& findings) const {
     const ElementContext* first = MatchedFirst(rule);
-    if (first && !IsPresent(first)) AddError(*first, kRequiredIf, findings);
+    if (first && !IsPresent(first))
+        AddError(*first, ResultCode::SituationalRequiredElementMissing, findings);
 }
 
 }  // namespace x12

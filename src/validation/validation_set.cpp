@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/result_code.h"
 #include "model/fset.h"
 
 namespace x12 {
@@ -45,7 +46,7 @@ void ValidationSet::AddEnvelope(int32_t index, std::string_view segment, const S
 bool ValidationSet::AddGroup(int32_t index, std::string_view segment, const Segment& definition,
                              const Separators& separators) {
     if (_group != nullptr || _envelope == nullptr) {
-        AddError(ErrorSet(index + 1, 424));
+        AddError(ErrorSet(index + 1, ResultCode::InterchangeContentInvalid));
         return false;
     }
     _group = &_envelope->Groups.emplace_back(index, segment, definition, separators);
@@ -55,11 +56,11 @@ bool ValidationSet::AddGroup(int32_t index, std::string_view segment, const Segm
 bool ValidationSet::AddMessage(int32_t index, std::string_view segment, const Segment& definition,
                                const Separators& separators, std::string messageId) {
     if (_message != nullptr) {
-        AddError(ErrorSet(index + 1, 202));
+        AddError(ErrorSet(index + 1, ResultCode::TransactionSetTrailerMissing));
         return false;
     }
     if (_group == nullptr) {
-        AddError(ErrorSet(index + 1, 213));
+        AddError(ErrorSet(index + 1, ResultCode::TransactionSetNotInGroup));
         return false;
     }
     _message = &_group->Messages.emplace_back(index, segment, definition, separators,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/result_code.h"
 #include "model/errors_list.h"
 #include "model/exceptions.h"
 #include "model/segment_helper.h"
@@ -186,7 +187,7 @@ int32_t X12Ack::GenerateAK2Loop(const MessageErrorContext& message, Findings fin
                 segment.Index = finding.Index;
                 segment.Tag = ErrorSet::PadTag(finding.Tag);
                 segment.LoopId = finding.LoopId;
-                segment.Code = 107;
+                segment.Code = ResultCode::SegmentHasElementErrors;
                 GenerateIK3(segment);
                 ++segments;
             }

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/fset.h"
 #include "validation/element_validator.h"
@@ -33,7 +34,10 @@ X12Validator::EnvelopeTag EnvelopeOf(const std::optional<std::string>& tag) {
     return Tag::None;
 }
 
-bool IsCritical(int32_t code) { return code == 501 || code == 502 || code == 503; }
+bool IsCritical(int32_t code) {
+    return code == ResultCode::UnexpectedError || code == ResultCode::NoConnection ||
+           code == ResultCode::ModelMapConfigurationInvalid;
+}
 
 std::optional<SeparatorText> TextOf(std::optional<char32_t> separator) {
     if (!separator) return std::nullopt;
@@ -84,7 +88,7 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
     switch (plan.Envelope) {
         case EnvelopeTag::Isa:
             if (ValidationSet.Envelope() != nullptr) {
-                ValidationSet.AddError(ErrorSet(p + 1, 422));
+                ValidationSet.AddError(ErrorSet(p + 1, ResultCode::ControlStructureInvalid));
             } else {
                 ValidationSet.AddEnvelope(p, segment, definition, Separators);
             }
@@ -104,8 +108,10 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
         case EnvelopeTag::Se:
             // A transaction set left open by a missing GE cannot be closed without its group.
             if (ValidationSet.Message() != nullptr && ValidationSet.Group() == nullptr) {
-                ValidationSet.AddError(ErrorSet(p + 1, 213));
-            } else if (CloseContext(ValidationSet.Message(), 206, segment, definition)) {
+                ValidationSet.AddError(ErrorSet(p + 1, ResultCode::TransactionSetNotInGroup));
+            } else if (CloseContext(ValidationSet.Message(),
+                                    ResultCode::TransactionSetIdentifierInvalid, segment,
+                                    definition)) {
                 ValidationSet.CloseMessage();
                 CheckTransactionSet(map);
                 if (Options.SnipLevel >= 3 && !_balancingRules.empty()) {
@@ -115,12 +121,14 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
             }
             break;
         case EnvelopeTag::Ge:
-            if (CloseContext(ValidationSet.Group(), 424, segment, definition)) {
+            if (CloseContext(ValidationSet.Group(), ResultCode::InterchangeContentInvalid, segment,
+                             definition)) {
                 ValidationSet.CloseGroup();
             }
             break;
         case EnvelopeTag::Iea:
-            if (CloseContext(ValidationSet.Envelope(), 422, segment, definition)) {
+            if (CloseContext(ValidationSet.Envelope(), ResultCode::ControlStructureInvalid, segment,
+                             definition)) {
                 ValidationSet.CloseEnvelope();
             }
             break;
@@ -424,14 +432,16 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
         envelope.ValidateTrailer(ValidationSet);
         if (!envelope.ControlNumber.empty() &&
             !interchanges.insert(envelope.ControlNumber).second) {
-            ValidationSet.AddError(ErrorSet(envelope.Header.Index + 1, 425));
+            ValidationSet.AddError(
+                ErrorSet(envelope.Header.Index + 1, ResultCode::InterchangeControlNumberDuplicate));
         }
         std::unordered_set<std::string_view> groups;
         for (GroupErrorContext& group : envelope.Groups) {
             for (ErrorSet& error : group.ValidateTrailer())
                 ValidationSet.AddError(std::move(error));
             if (!group.ControlNumber.empty() && !groups.insert(group.ControlNumber).second) {
-                ValidationSet.AddError(ErrorSet(group.Header.Index + 1, 306));
+                ValidationSet.AddError(
+                    ErrorSet(group.Header.Index + 1, ResultCode::GroupControlNumberInvalid));
             }
             std::unordered_set<std::string_view> messages;
             for (MessageErrorContext& message : group.Messages) {
@@ -443,7 +453,9 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
                 }
                 message.ValidateTrailer(ValidationSet);
                 if (!messages.insert(message.ControlNumber).second) {
-                    ValidationSet.AddError(ErrorSet(message.Header.Index + 1, 208));
+                    ValidationSet.AddError(
+                        ErrorSet(message.Header.Index + 1,
+                                 ResultCode::TransactionSetControlNumberNotUnique));
                 }
                 if (!message.Trailer || message.Trailer->Index <= 0 ||
                     message.Trailer->Index <= message.Header.Index || Options.SnipLevel <= 1) {
