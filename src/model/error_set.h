@@ -19,6 +19,12 @@ struct ErrorSet {
     std::optional<std::string> Message;
     std::optional<std::string> LoopId;
     std::optional<std::string> Data;
+    // Not written to the validation JSON; the acknowledgment needs them where a 999 names
+    // things otherwise than the finding does.
+    // For a finding on a loop, the tag of the loop's first segment.
+    std::optional<std::string> SegmentId;
+    // The element in error is a composite, so its component position is always named.
+    bool InComposite = false;
 
     ErrorSet() = default;
     // Record-level errors take the table message; segment and element codes (10 to 199) are

@@ -49,6 +49,19 @@ size_t TextUnits::OffsetAfter(std::string_view text, size_t n) {
     return i < text.size() ? i : std::string_view::npos;
 }
 
+size_t TextUnits::PrefixWithin(std::string_view text, size_t n) {
+    size_t units = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t length =
+            std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        units += length == 4 ? 2 : 1;
+        if (units > n) break;
+        i += length;
+    }
+    return i;
+}
+
 std::string TextUnits::ToUpper(std::string_view text) {
     std::string upper;
     upper.reserve(text.size());

@@ -14,6 +14,9 @@ class TextUnits {
     static bool IsAscii(std::string_view text);
     // Byte offset just past the first n units, or npos when the text has n units or fewer.
     static size_t OffsetAfter(std::string_view text, size_t n);
+    // Byte length of the longest prefix of at most n units; a character that would cross the
+    // limit is left out whole.
+    static size_t PrefixWithin(std::string_view text, size_t n);
     // Whether the text holds `needle`, comparing code points by their simple upper case.
     static bool ContainsIgnoreCase(std::string_view text, std::string_view needle);
     static std::string ToUpper(std::string_view text);

@@ -52,6 +52,8 @@ class MessageErrorContext : public ControlContext {
     std::string MessageKey;
     // Set by the structure check when a parse error lies inside the transaction set.
     bool HasParseErrors = false;
+    // Set when the end-of-input checks reached the set; the error cap can leave it unchecked.
+    bool Checked = false;
 };
 
 // One functional group (GS ... GE).

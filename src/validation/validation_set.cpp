@@ -24,8 +24,10 @@ void ValidationSet::AddError(ErrorSet error) {
 }
 
 void ValidationSet::AddError(int32_t segmentOrdinal, int32_t index, int32_t code, const FSet& map) {
-    AddError(ErrorSet(index + 1, GetSegmentTag(segmentOrdinal, map), code,
-                      GetLoopId(segmentOrdinal, map)));
+    ErrorSet error(index + 1, GetSegmentTag(segmentOrdinal, map), code,
+                   GetLoopId(segmentOrdinal, map));
+    error.SegmentId = GetFirstSegmentTag(segmentOrdinal, map);
+    AddError(std::move(error));
 }
 
 void ValidationSet::AddError(int32_t segmentOrdinal, int32_t index, int32_t elementOrdinal,
@@ -33,9 +35,11 @@ void ValidationSet::AddError(int32_t segmentOrdinal, int32_t index, int32_t elem
                              int32_t code, std::optional<std::string_view> data, const FSet& map) {
     std::optional<std::string> text;
     if (data) text.emplace(*data);
-    AddError(ErrorSet(index + 1, GetSegmentTag(segmentOrdinal, map), GetLoopId(segmentOrdinal, map),
-                      code, elementIndex + 1, GetElementTag(elementOrdinal, map), repetitionIndex,
-                      compositeIndex + 1, std::move(text)));
+    ErrorSet error(index + 1, GetSegmentTag(segmentOrdinal, map), GetLoopId(segmentOrdinal, map),
+                   code, elementIndex + 1, GetElementTag(elementOrdinal, map), repetitionIndex,
+                   compositeIndex + 1, std::move(text));
+    error.InComposite = IsComposite(elementOrdinal, compositeIndex + 1, map);
+    AddError(std::move(error));
 }
 
 void ValidationSet::AddEnvelope(int32_t index, std::string_view segment, const Segment& definition,
@@ -93,6 +97,25 @@ std::optional<std::string> ValidationSet::GetElementTag(int32_t ordinal, const F
         default:
             return std::nullopt;
     }
+}
+
+std::optional<std::string> ValidationSet::GetFirstSegmentTag(int32_t ordinal, const FSet& map) {
+    const Term* term = &map.GetTerm(ordinal);
+    if (term->Kind() != TermKind::Loop) return std::nullopt;
+    // A loop's first child is its trigger segment, or a loop or group that starts with one.
+    while (term->Kind() == TermKind::Loop || term->Kind() == TermKind::All) {
+        const x12::Group& group = map.GetLoop(term->Id);
+        if (!group.S || group.S->empty()) return std::nullopt;
+        term = &map.GetTerm(group.S->front());
+    }
+    return map.GetSegment(term->Id).Tag;
+}
+
+bool ValidationSet::IsComposite(int32_t elementOrdinal, int32_t compositeIndex, const FSet& map) {
+    if (elementOrdinal <= 0) return compositeIndex > 0;
+    const Term& term = map.GetTerm(elementOrdinal);
+    if (term.Kind() == TermKind::Composite) return true;
+    return term.PId > 0 && map.GetTerm(term.PId).Kind() == TermKind::Composite;
 }
 
 }  // namespace x12

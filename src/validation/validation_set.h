@@ -64,6 +64,11 @@ class ValidationSet {
     static std::optional<std::string> GetLoopId(int32_t ordinal, const FSet& map);
     // The element or composite reference of an element term; none for 0 or less.
     static std::optional<std::string> GetElementTag(int32_t ordinal, const FSet& map);
+    // The tag of a loop term's first segment; none for any other term.
+    static std::optional<std::string> GetFirstSegmentTag(int32_t ordinal, const FSet& map);
+    // Whether the element term is a composite or one of its components; without a term, a
+    // component position means a composite's surplus component.
+    static bool IsComposite(int32_t elementOrdinal, int32_t compositeIndex, const FSet& map);
 
     // Segments that the matcher mapped; set by the validation driver at the end of the input.
     int32_t DataCount = 0;

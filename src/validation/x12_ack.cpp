@@ -1,6 +1,7 @@
 #include "validation/x12_ack.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/result_code.h"
 #include "model/errors_list.h"
@@ -13,8 +14,9 @@ namespace x12 {
 
 namespace {
 
-constexpr std::string_view kControlNumber = "000000001";
 constexpr size_t kDataUnits = 99;
+// Element 447 holds a loop identifier of one to four characters.
+constexpr size_t kLoopIdUnits = 4;
 
 std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
@@ -35,6 +37,37 @@ std::string TextOf(const std::optional<char32_t>& separator) {
 
 bool InRange(int32_t code, int32_t first, int32_t last) { return code >= first && code <= last; }
 
+// Element, segment and transaction set findings reject the set; others only open its loop.
+bool Rejects(std::span<const ErrorSet> findings) {
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const ErrorSet& finding) { return InRange(finding.Code, 10, 299); });
+}
+
+bool IsDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsReferenceNumber(std::string_view text) {
+    return !text.empty() && text.size() <= 4 && IsDigits(text);
+}
+
+// The value when it has as many digits as the fallback, else the fallback.
+std::string DigitsOr(std::string_view value, std::string fallback) {
+    return value.size() == fallback.size() && IsDigits(value) ? std::string(value) : fallback;
+}
+
+std::string InterchangeControl(int32_t number) {
+    std::string digits = std::to_string(number);
+    return std::string(9 - std::min<size_t>(digits.size(), 9), '0') + digits;
+}
+
+// A received count written without its padding, sign or surrounding space.
+std::optional<int32_t> CountOf(std::string_view text) {
+    const std::optional<int32_t> number = SegmentHelper::ParseInteger(text);
+    if (!number || *number < 0) return std::nullopt;
+    return number;
+}
+
 }  // namespace
 
 X12Ack::X12Ack() : X12Ack(LocalNow) {}
@@ -53,7 +86,11 @@ std::string X12Ack::Generate(ValidationSet& validationSet, const Separators* sep
         _elementSeparator = ToUtf8(_separators->DataElement);
         _terminator = TextOf(_separators->Segment);
         _componentSeparator = TextOf(_separators->ComponentDataElement);
+        _repetitionSeparator = TextOf(_separators->RepetitionDataElement);
     }
+    _moment = _clock();
+    _interchanges = 0;
+    _groups = 0;
     _errors = validationSet.Errors();
     _text.clear();
 
@@ -63,7 +100,10 @@ std::string X12Ack::Generate(ValidationSet& validationSet, const Separators* sep
         if (envelope.Groups.empty()) continue;
         GenerateISA(envelope);
         if (envelope.AckRequested == "1" && !_settings.SupressTa1) {
-            GenerateTA1(envelope, Within(envelope.Header.Index + 1, GetEnvelopeEndIndex(e)));
+            // The IEA's findings belong to the interchange it closes.
+            const int32_t last =
+                envelope.Trailer ? envelope.Trailer->Index + 1 : GetEnvelopeEndIndex(e);
+            GenerateTA1(envelope, Within(envelope.Header.Index + 1, last));
         }
         int32_t groups = 0;
         for (size_t g = 0; g < envelope.Groups.size(); ++g) {
@@ -77,11 +117,14 @@ std::string X12Ack::Generate(ValidationSet& validationSet, const Separators* sep
             int32_t accepted = 0;
             for (size_t m = 0; m < group.Messages.size(); ++m) {
                 const MessageErrorContext& message = group.Messages[m];
-                if (!message.HasParseErrors) ++accepted;
                 const Findings findings =
                     Within(message.Header.Index + 1, GetMessageEndIndex(e, g, m));
-                if (!findings.empty() || _settings.GenForValid) {
-                    segments += GenerateAK2Loop(message, findings);
+                // A set the checks never reached is not known to be good.
+                const bool accept =
+                    message.Checked && !message.HasParseErrors && !Rejects(findings);
+                if (accept) ++accepted;
+                if (!findings.empty() || !accept || _settings.GenForValid) {
+                    segments += GenerateAK2Loop(message, findings, accept);
                 }
             }
             GenerateAK9(group, accepted);
@@ -96,15 +139,18 @@ std::string X12Ack::Generate(ValidationSet& validationSet, const Separators* sep
 
 void X12Ack::GenerateISA(const EnvelopeErrorContext& envelope) {
     const ErrorItem& header = envelope.Header;
+    // Sender and receiver change places; every element keeps its fixed width.
+    constexpr std::pair<int32_t, size_t> kCopied[] = {{1, 2}, {2, 10}, {3, 2}, {4, 10},
+                                                      {7, 2}, {8, 15}, {5, 2}, {6, 15}};
     Begin("ISA");
-    for (int32_t position : {1, 2, 3, 4, 7, 8, 5, 6}) Element(header.Element(position));
-    Element(Date());
-    Element(Time());
-    Element(header.Element(11));
-    Element(header.Element(12));
-    Element(kControlNumber);
+    for (const auto& [position, width] : kCopied) FixedElement(header.Element(position), width);
+    Element(Format(_moment, "%y%m%d"));
+    Element(Format(_moment, "%H%M"));
+    FixedElement(header.Element(11), 1);
+    FixedElement(header.Element(12), 5);
+    Element(InterchangeControl(++_interchanges));
     Element("0");
-    Element(header.Element(15));
+    FixedElement(header.Element(15), 1);
     Element(_componentSeparator);
     End();
 }
@@ -131,10 +177,12 @@ void X12Ack::GenerateTA1(const EnvelopeErrorContext& envelope, Findings findings
             }
         }
     }
+    // The received date and time identify the interchange with its control number; one that
+    // is not a date or time at all cannot be copied, and the moment of writing stands in.
     Begin("TA1");
     Element(envelope.ControlNumber);
-    Element(Date());
-    Element(Time());
+    Element(DigitsOr(envelope.Header.Element(9), Format(_moment, "%y%m%d")));
+    Element(DigitsOr(envelope.Header.Element(10), Format(_moment, "%H%M")));
     Element(status);
     Element(note);
     End();
@@ -145,9 +193,9 @@ void X12Ack::GenerateGS(const GroupErrorContext& group) {
     Element("FA");
     Element(group.Header.Element(3));
     Element(group.Header.Element(2));
-    Element(Date());
-    Element(Time());
-    Element("1");
+    Element(Format(_moment, "%Y%m%d"));
+    Element(Format(_moment, "%H%M"));
+    Element(++_groups);
     Element("X");
     Element(_settings.Gen997 ? "004010" : "005010X231A1");
     End();
@@ -157,18 +205,20 @@ void X12Ack::GenerateST() {
     Begin("ST");
     Element(_settings.Gen997 ? "997" : "999");
     Element("0001");
+    if (!_settings.Gen997) Element("005010X231A1");
     End();
 }
 
 void X12Ack::GenerateAK1(const GroupErrorContext& group) {
     Begin("AK1");
-    Element("FA");
+    Element(group.Header.Element(1));
     Element(group.ControlNumber);
     if (!_settings.Gen997) Element(group.Version);
     End();
 }
 
-int32_t X12Ack::GenerateAK2Loop(const MessageErrorContext& message, Findings findings) {
+int32_t X12Ack::GenerateAK2Loop(const MessageErrorContext& message, Findings findings,
+                                bool accepted) {
     GenerateAK2(message);
     int32_t segments = 1;
     bool segmentsInError = false;
@@ -177,7 +227,7 @@ int32_t X12Ack::GenerateAK2Loop(const MessageErrorContext& message, Findings fin
     std::vector<const ErrorSet*> setFindings;
     for (const ErrorSet& finding : findings) {
         if (InRange(finding.Code, 100, 199)) {
-            GenerateIK3(finding);
+            GenerateIK3(finding, message.Header.Index);
             ++segments;
             segmentsInError = true;
         } else if (InRange(finding.Code, 10, 99)) {
@@ -188,7 +238,7 @@ int32_t X12Ack::GenerateAK2Loop(const MessageErrorContext& message, Findings fin
                 segment.Tag = ErrorSet::PadTag(finding.Tag);
                 segment.LoopId = finding.LoopId;
                 segment.Code = ResultCode::SegmentHasElementErrors;
-                GenerateIK3(segment);
+                GenerateIK3(segment, message.Header.Index);
                 ++segments;
             }
             GenerateIK4(finding);
@@ -198,7 +248,7 @@ int32_t X12Ack::GenerateAK2Loop(const MessageErrorContext& message, Findings fin
             setFindings.push_back(&finding);
         }
     }
-    GenerateIK5(segmentsInError, setFindings);
+    GenerateIK5(accepted, segmentsInError, setFindings);
     return segments + 1;
 }
 
@@ -210,41 +260,47 @@ void X12Ack::GenerateAK2(const MessageErrorContext& message) {
     End();
 }
 
-void X12Ack::GenerateIK3(const ErrorSet& finding) {
+void X12Ack::GenerateIK3(const ErrorSet& finding, int32_t start) {
+    const std::string_view loopId = finding.LoopId.value_or(std::string());
     Begin(_settings.Gen997 ? "AK3" : "IK3");
-    Element(finding.Tag.value_or(std::string()));
-    Element(finding.Index);
-    Element(finding.LoopId.value_or(std::string()));
+    Element(finding.SegmentId.value_or(finding.Tag.value_or(std::string())));
+    // Counted within the transaction set, its ST being 1.
+    Element(finding.Index - start);
+    Element(TextUnits::Count(loopId) <= kLoopIdUnits && Fits(loopId) ? loopId : std::string_view());
     Element(ErrorsList::GetAckCode(finding.Code));
     End();
 }
 
 void X12Ack::GenerateIK4(const ErrorSet& finding) {
+    // Element, component, repetition: a composite always names its component, and a
+    // repetition without one keeps the component place empty.
     std::string position = std::to_string(finding.ElementIndex);
-    if (finding.CompositeIndex > 1) {
-        position += _componentSeparator;
-        position += std::to_string(finding.CompositeIndex);
-    }
+    const bool component = finding.InComposite && finding.CompositeIndex > 0;
+    if (component || finding.RepetitionIndex > 1) position += _componentSeparator;
+    if (component) position += std::to_string(finding.CompositeIndex);
     if (finding.RepetitionIndex > 1) {
         position += _componentSeparator;
         position += std::to_string(finding.RepetitionIndex);
     }
     Begin(_settings.Gen997 ? "AK4" : "IK4");
     Element(position);
-    Element(finding.ETag.value_or(std::string()));
+    // Element 725 is a reference number; a composite's name such as "C040" is none.
+    const std::string_view reference = finding.ETag.value_or(std::string());
+    Element(IsReferenceNumber(reference) ? reference : std::string_view());
     Element(ErrorsList::GetAckCode(finding.Code));
-    if (finding.Data && !finding.Data->empty()) {
+    if (finding.Data && !finding.Data->empty() && Fits(*finding.Data)) {
         const std::string_view data = *finding.Data;
-        Element(data.substr(0, TextUnits::OffsetAfter(data, kDataUnits)));
+        Element(data.substr(0, TextUnits::PrefixWithin(data, kDataUnits)));
     }
     End();
 }
 
-void X12Ack::GenerateIK5(bool segmentsInError, const std::vector<const ErrorSet*>& setFindings) {
+void X12Ack::GenerateIK5(bool accepted, bool segmentsInError,
+                         const std::vector<const ErrorSet*>& setFindings) {
     Begin(_settings.Gen997 ? "AK5" : "IK5");
-    Element(segmentsInError || !setFindings.empty() ? "R" : "A");
-    // Six codes at most, the last place kept for "5" when segments are in error.
-    const size_t room = segmentsInError ? 5 : 6;
+    Element(accepted ? "A" : "R");
+    // IK502 to IK506, the last place kept for "5" when segments are in error.
+    const size_t room = segmentsInError ? 4 : 5;
     for (size_t i = 0; i < setFindings.size() && i < room; ++i) {
         Element(ErrorsList::GetAckCode(setFindings[i]->Code));
     }
@@ -265,12 +321,9 @@ void X12Ack::GenerateAK9(const GroupErrorContext& group, int32_t accepted) {
     }
     Begin("AK9");
     Element(status);
-    const std::string_view count = group.Trailer ? group.Trailer->Element(1) : std::string_view();
-    if (group.Trailer && SegmentHelper::ParseInteger(count)) {
-        Element(count);
-    } else {
-        Element(total);
-    }
+    const std::optional<int32_t> count =
+        group.Trailer ? CountOf(group.Trailer->Element(1)) : std::nullopt;
+    Element(count.value_or(total));
     Element(total);
     Element(accepted);
     for (size_t i = 0; i < trailer.size() && i < 5; ++i) {
@@ -289,14 +342,14 @@ void X12Ack::GenerateSE(int32_t segments) {
 void X12Ack::GenerateGE() {
     Begin("GE");
     Element("1");
-    Element("1");
+    Element(_groups);
     End();
 }
 
 void X12Ack::GenerateIEA(int32_t groups) {
     Begin("IEA");
     Element(groups);
-    Element(kControlNumber);
+    Element(InterchangeControl(_interchanges));
     End();
 }
 
@@ -347,10 +400,20 @@ void X12Ack::Element(std::string_view value) {
 
 void X12Ack::Element(int32_t value) { Element(std::to_string(value)); }
 
+void X12Ack::FixedElement(std::string_view value, size_t width) {
+    value = value.substr(0, TextUnits::PrefixWithin(value, width));
+    Element(value);
+    _text.append(width - TextUnits::Count(value), ' ');
+}
+
 void X12Ack::End() { _text += _terminator; }
 
-std::string X12Ack::Date() const { return Format(_clock(), "%y%m%d"); }
-
-std::string X12Ack::Time() const { return Format(_clock(), "%H%M"); }
+bool X12Ack::Fits(std::string_view value) const {
+    for (const std::string* separator :
+         {&_elementSeparator, &_terminator, &_componentSeparator, &_repetitionSeparator}) {
+        if (!separator->empty() && value.find(*separator) != std::string_view::npos) return false;
+    }
+    return true;
+}
 
 }  // namespace x12

@@ -23,7 +23,8 @@ class ValidationSet;
 // result in the separators of the received input. One instance serves one Generate call.
 class X12Ack {
   public:
-    // The local date and time of day, read anew for every segment that writes them.
+    // The local date and time of day, read once per acknowledgment so that no two dates or
+    // times in it straddle a midnight.
     using Clock = std::function<std::tm()>;
 
     X12Ack();
@@ -46,12 +47,14 @@ class X12Ack {
     void GenerateGS(const GroupErrorContext& group);
     void GenerateST();
     void GenerateAK1(const GroupErrorContext& group);
-    // Answers the number of segments written.
-    int32_t GenerateAK2Loop(const MessageErrorContext& message, Findings findings);
+    // Answers the number of segments written. Accepted gives IK501, which AK9 counts too.
+    int32_t GenerateAK2Loop(const MessageErrorContext& message, Findings findings, bool accepted);
     void GenerateAK2(const MessageErrorContext& message);
-    void GenerateIK3(const ErrorSet& finding);
+    // start is the index of the transaction set's ST.
+    void GenerateIK3(const ErrorSet& finding, int32_t start);
     void GenerateIK4(const ErrorSet& finding);
-    void GenerateIK5(bool segmentsInError, const std::vector<const ErrorSet*>& setFindings);
+    void GenerateIK5(bool accepted, bool segmentsInError,
+                     const std::vector<const ErrorSet*>& setFindings);
     void GenerateAK9(const GroupErrorContext& group, int32_t accepted);
     void GenerateSE(int32_t segments);
     void GenerateGE();
@@ -63,13 +66,15 @@ class X12Ack {
     int32_t GetMessageEndIndex(size_t envelope, size_t group, size_t message) const;
     // The findings whose index lies from first through last.
     Findings Within(int32_t first, int32_t last) const;
+    // Whether a copied value can stand in an element: no separator of the acknowledgment in it.
+    bool Fits(std::string_view value) const;
 
     void Begin(std::string_view tag);
     void Element(std::string_view value);
     void Element(int32_t value);
+    // A received ISA element, padded with spaces or cut to its fixed width.
+    void FixedElement(std::string_view value, size_t width);
     void End();
-    std::string Date() const;
-    std::string Time() const;
 
     ValidationSet* _validationSet = nullptr;
     AckOptions _settings;
@@ -78,6 +83,11 @@ class X12Ack {
     std::string _elementSeparator;
     std::string _terminator;
     std::string _componentSeparator;
+    std::string _repetitionSeparator;
+    std::tm _moment{};
+    // The last control numbers given to an acknowledgment interchange and group.
+    int32_t _interchanges = 0;
+    int32_t _groups = 0;
     std::span<const ErrorSet> _errors;
     std::string _text;
 };

@@ -64,25 +64,26 @@ X12Validator::X12Validator(const x12::Separators& separators,
 
 bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
                                     std::optional<std::string_view> messageId) {
-    if (ValidationSet.ErrorsCount() >= Options.MaxErrors) return true;
+    // Past the cap only the envelope bookkeeping goes on, so that the acknowledgment still
+    // sees every trailer, count and control number.
+    const bool capped = ValidationSet.ErrorsCount() >= Options.MaxErrors;
     segment = TrimLineBreaks(segment);
-    if (segment.empty()) {
-        ++SegmentIndex;
-        return false;
-    }
-    const SegmentPlan& plan = PlanSegment(ordinal, map);
-    if (plan.Envelope == EnvelopeTag::None) {
-        CollectSegment(segment, *plan.SegmentTerm, *plan.Definition, map);
-        ValidateSegment(segment, plan, SegmentIndex, map);
-    } else {
-        ValidateEnvelope(segment, plan, map, messageId);
+    if (!segment.empty()) {
+        const SegmentPlan& plan = PlanSegment(ordinal, map);
+        if (plan.Envelope != EnvelopeTag::None) {
+            ValidateEnvelope(segment, plan, map, messageId, capped);
+        } else if (!capped) {
+            CollectSegment(segment, *plan.SegmentTerm, *plan.Definition, map);
+            ValidateSegment(segment, plan, SegmentIndex, map);
+        }
     }
     ++SegmentIndex;
-    return false;
+    return capped;
 }
 
 void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan& plan,
-                                    const FSet& map, std::optional<std::string_view> messageId) {
+                                    const FSet& map, std::optional<std::string_view> messageId,
+                                    bool capped) {
     const Segment& definition = *plan.Definition;
     const int32_t p = SegmentIndex;
     switch (plan.Envelope) {
@@ -113,6 +114,7 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
                                     ResultCode::TransactionSetIdentifierInvalid, segment,
                                     definition)) {
                 ValidationSet.CloseMessage();
+                if (capped) break;
                 CheckTransactionSet(map);
                 if (Options.SnipLevel >= 3 && !_balancingRules.empty()) {
                     _balancingRules.Validate(_findings);
@@ -376,11 +378,12 @@ void X12Validator::AddFinding(int32_t segmentOrdinal, int32_t index, int32_t cod
                               const FSet& map) {
     std::optional<std::string> text;
     if (data) text.emplace(*data);
-    ValidationSet.AddError(
-        ErrorSet(index + 1, x12::ValidationSet::GetSegmentTag(segmentOrdinal, map),
-                 x12::ValidationSet::GetLoopId(segmentOrdinal, map), code, elementIndex,
-                 x12::ValidationSet::GetElementTag(elementOrdinal, map), repetitionIndex,
-                 compositeIndex, std::move(text)));
+    ErrorSet error(index + 1, x12::ValidationSet::GetSegmentTag(segmentOrdinal, map),
+                   x12::ValidationSet::GetLoopId(segmentOrdinal, map), code, elementIndex,
+                   x12::ValidationSet::GetElementTag(elementOrdinal, map), repetitionIndex,
+                   compositeIndex, std::move(text));
+    error.InComposite = x12::ValidationSet::IsComposite(elementOrdinal, compositeIndex, map);
+    ValidationSet.AddError(std::move(error));
 }
 
 void X12Validator::AddFindings(const FSet& map) {
@@ -401,7 +404,7 @@ void X12Validator::Validate(const ParsedInput& payload) {
         }
     }
     for (const ErrorSet& error : payload.Errors) ValidationSet.AddError(error);
-    if (!Aborted) ValidateStructure(payload);
+    ValidateStructure(payload);
     ValidationSet.DataCount = static_cast<int32_t>(payload.Data.size());
 }
 
@@ -445,12 +448,14 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
             }
             std::unordered_set<std::string_view> messages;
             for (MessageErrorContext& message : group.Messages) {
-                if (ValidationSet.ErrorsCount() >= Options.MaxErrors) return;
+                // The interchange and group checks go on past the cap; the sets stay unchecked.
+                if (ValidationSet.ErrorsCount() >= Options.MaxErrors) break;
                 if (message.Trailer && hasParseError(PositionOf(message.Header, positions) + 1,
                                                      PositionOf(*message.Trailer, positions) + 1)) {
                     message.HasParseErrors = true;
                     continue;
                 }
+                message.Checked = true;
                 message.ValidateTrailer(ValidationSet);
                 if (!messages.insert(message.ControlNumber).second) {
                     ValidationSet.AddError(

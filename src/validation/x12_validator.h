@@ -29,8 +29,8 @@ class X12Validator {
   public:
     X12Validator(const x12::Separators& separators, std::optional<ValidateOptions> options);
 
-    // One matched segment; true when nothing was done because the error list had already
-    // reached the maximum. messageId is the transaction-set key of an ST segment.
+    // One matched segment; true when the error list had already reached the maximum, so that
+    // only the envelope bookkeeping was done. messageId is the transaction-set key of an ST.
     bool ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
                           std::optional<std::string_view> messageId);
     // The end-of-input step, called once by the reader's flush.
@@ -77,9 +77,9 @@ class X12Validator {
     const CompositePlan& PlanComposite(const Term& term, const FSet& map);
     const ElementPlan& PlanElement(const Term& term, const FSet& map);
     // The bookkeeping of an envelope segment: opens or closes its context, or records the
-    // refusal.
+    // refusal. Capped leaves out the checks that an SE starts.
     void ValidateEnvelope(std::string_view segment, const SegmentPlan& plan, const FSet& map,
-                          std::optional<std::string_view> messageId);
+                          std::optional<std::string_view> messageId, bool capped);
     // Feeds the sequence counters and the HL list with one data segment.
     void CollectSegment(std::string_view segment, const Term& term, const Segment& definition,
                         const FSet& map);

@@ -67,8 +67,9 @@ TEST(ErrorsList, AcknowledgmentCodes) {
         const char* ack;
     };
     const Case cases[] = {
-        {401, "001"}, {427, "027"}, {428, "022"}, {429, "022"}, {430, "024"}, {431, "024"},
-        {36, ""},     {11, "1"},    {21, "12"},   {23, "I10"},  {207, "23"},  {213, "18"},
+        {401, "001"}, {427, "027"}, {428, "022"}, {429, "022"}, {430, "024"},
+        {431, "024"}, {36, "6"},    {11, "1"},    {21, "12"},   {23, "I10"},
+        {207, "7"},   {208, "23"},  {213, "18"},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorsList::GetAckCode(c.code), c.ack) << c.code;
     EXPECT_THROW(ErrorsList::GetAckCode(0), X12Exception);

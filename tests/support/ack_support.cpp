@@ -1,7 +1,10 @@
 #include "support/ack_support.h"
 
+#include <gtest/gtest.h>
+
 #include <ctime>
 
+#include "support/split_support.h"
 #include "validation/x12_ack.h"
 
 namespace x12::test {
@@ -24,7 +27,31 @@ std::string FixedAck(ValidationRun& run, std::optional<AckOptions> options) {
         moment.tm_min = 5;
         return moment;
     });
-    return ack.Generate(run.Set(), &run.Separators(), options);
+    std::string text = ack.Generate(run.Set(), &run.Separators(), options);
+    if (!text.empty()) {
+        EXPECT_EQ(ReadBack(text), "[]") << text;
+    }
+    return text;
+}
+
+std::string ReadBack(const std::string& ack) {
+    using namespace x12::testing;
+    // The caller's maps come back afterwards, so this also serves inside export tests.
+    const std::shared_ptr<const IModelClient> previous = State().modelsMap.load();
+    State().modelsMap.store(std::make_shared<x12::testing::FixtureMaps>());
+    std::vector<uint8_t> buffer(ack.size() * 64 + (1 << 20));
+    int32_t total = 0;
+    int32_t jsonSize = 0;
+    const int32_t code = parse(Bytes(ack), Size(ack), 2, nullptr, 0, buffer.data(),
+                               static_cast<int32_t>(buffer.size()), &total, &jsonSize);
+    State().modelsMap.store(previous);
+    if (code != X12B_OK) return "<code " + std::to_string(code) + ">";
+    const std::string result(reinterpret_cast<const char*>(buffer.data()) + jsonSize,
+                             static_cast<size_t>(total - jsonSize));
+    const size_t from = result.find('[');
+    const size_t to = result.find("],\"errors_count\"");
+    if (from == std::string::npos || to == std::string::npos) return result;
+    return result.substr(from, to + 1 - from);
 }
 
 }  // namespace x12::test

@@ -47,15 +47,21 @@ std::string TwoSets(const std::string& firstTrailer = "SE*3*0001") {
 const std::string kIsa =
     "ISA*00*          *00*          *ZZ*RECEIVER       *ZZ*SENDER         *261221*0905*^*00501*"
     "000000001*0*P*:~";
-const std::string kGs = "GS*FA*RECEIVER*SENDER*261221*0905*1*X*005010X231A1~";
+const std::string kGs = "GS*FA*RECEIVER*SENDER*20261221*0905*1*X*005010X231A1~";
 const std::string kTail = "GE*1*1~IEA*1*000000001~";
 
 // An element-level finding as the element checks record it.
 ErrorSet Finding(int32_t index, const std::string& tag, int32_t code, int32_t element,
                  std::optional<std::string> data, int32_t composite = 1, int32_t repetition = 0,
-                 std::optional<std::string> etag = "Purpose") {
+                 std::optional<std::string> etag = "353") {
     return ErrorSet(index, tag, std::nullopt, code, element, std::move(etag), repetition, composite,
                     std::move(data));
+}
+
+// The same finding on a composite element or one of its components.
+ErrorSet InComposite(ErrorSet finding) {
+    finding.InComposite = true;
+    return finding;
 }
 
 // The text between the AK1 and the AK9 of the first group.
@@ -78,26 +84,25 @@ TEST(AckWriter, WholeTextOfAValidInterchange) {
         AckOptions options;
         std::string expected;
     };
-    const std::string ta1 = "TA1*000000001*261221*0905*A*000~";
+    // TA102 and TA103 are the received ISA09 and ISA10.
+    const std::string ta1 = "TA1*000000001*261221*1200*A*000~";
     const std::string gs997 = Replace(kGs, "005010X231A1", "004010");
+    const std::string st999 = "ST*999*0001*005010X231A1~AK1*PO*1*004010~";
     const std::vector<Case> cases = {
-        {"999",
-         {},
-         kIsa + ta1 + kGs + "ST*999*0001~AK1*FA*1*004010~AK9*A*1*1*1~SE*4*0001~" + kTail},
+        {"999", {}, kIsa + ta1 + kGs + st999 + "AK9*A*1*1*1~SE*4*0001~" + kTail},
         {"999 for valid sets",
          {.GenForValid = true},
-         kIsa + ta1 + kGs +
-             "ST*999*0001~AK1*FA*1*004010~AK2*850*0001~IK5*A~AK9*A*1*1*1~SE*6*0001~" + kTail},
+         kIsa + ta1 + kGs + st999 + "AK2*850*0001~IK5*A~AK9*A*1*1*1~SE*6*0001~" + kTail},
         {"997",
          {.Gen997 = true},
-         kIsa + ta1 + gs997 + "ST*997*0001~AK1*FA*1~AK9*A*1*1*1~SE*4*0001~" + kTail},
+         kIsa + ta1 + gs997 + "ST*997*0001~AK1*PO*1~AK9*A*1*1*1~SE*4*0001~" + kTail},
         {"997 for valid sets",
          {.Gen997 = true, .GenForValid = true},
-         kIsa + ta1 + gs997 + "ST*997*0001~AK1*FA*1~AK2*850*0001~AK5*A~AK9*A*1*1*1~SE*6*0001~" +
+         kIsa + ta1 + gs997 + "ST*997*0001~AK1*PO*1~AK2*850*0001~AK5*A~AK9*A*1*1*1~SE*6*0001~" +
              kTail},
         {"TA1 suppressed",
          {.SupressTa1 = true},
-         kIsa + kGs + "ST*999*0001~AK1*FA*1*004010~AK9*A*1*1*1~SE*4*0001~" + kTail},
+         kIsa + kGs + st999 + "AK9*A*1*1*1~SE*4*0001~" + kTail},
     };
     test::ValidationRun run(OneSet(), OrderMaps());
     ASSERT_TRUE(run.Set().Errors().empty());
@@ -125,14 +130,17 @@ TEST(AckWriter, Ta1NoteFromInterchangeFindings) {
         std::string ta1;
     };
     const std::vector<Case> cases = {
+        // A received date that is no date cannot be copied: the moment of writing stands in.
         {"rejected: 014 is a reject code, 006 is not",
          Replace(Replace(OneSet(), "SENDER         ", "SENDER"), "261221", "26X221"),
-         "TA1*000000001*261221*0905*R*014"},
+         "TA1*000000001*261221*1200*R*014"},
+        {"received time that is no time", Replace(OneSet(), "*1200*", "*12:0*"),
+         "TA1*000000001*261221*0905*R*015"},
         {"accepted with errors", Replace(OneSet(), "SENDER         ", "SENDER"),
-         "TA1*000000001*261221*0905*E*006"},
-        {"IEA lies outside the interchange",
+         "TA1*000000001*261221*1200*E*006"},
+        {"the IEA's findings reach the TA1",
          Replace(OneSet(), "IEA*1*000000001", "IEA*1*000000002"),
-         "TA1*000000001*261221*0905*A*000"},
+         "TA1*000000001*261221*1200*E*001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,37 +158,49 @@ TEST(AckWriter, Ak2LoopLayouts) {
     };
     const std::string data150(150, 'x');
     const std::vector<Case> cases = {
+        // IK302 counts from the ST (index 3), which is 1.
         {"element findings on one segment",
          {Finding(4, "BEG", 28, 1, "X1"), Finding(4, "BEG", 26, 2, std::nullopt)},
-         "AK2*850*0001~IK3*BEG*4**8~IK4*1*Purpose*6*X1~IK4*2*Purpose*8~IK5*R*5~",
+         "AK2*850*0001~IK3*BEG*2**8~IK4*1*353*6*X1~IK4*2*353*8~IK5*R*5~",
          9},
         {"element findings on two segments",
          {Finding(3, "ST", 28, 1, "X"), Finding(4, "B", 28, 1, "Y", 1, 0, "")},
-         "AK2*850*0001~IK3*ST*3**8~IK4*1*Purpose*6*X~IK3*B *4**8~IK4*1**6*Y~IK5*R*5~",
+         "AK2*850*0001~IK3*ST*1**8~IK4*1*353*6*X~IK3*B *2**8~IK4*1**6*Y~IK5*R*5~",
          10},
         {"segment finding beside element findings",
-         {ErrorSet(4, "BEG", 105, "LoopA"), Finding(4, "BEG", 28, 1, "X")},
-         "AK2*850*0001~IK3*BEG*4*LoopA*5~IK3*BEG*4**8~IK4*1*Purpose*6*X~IK5*R*5~",
+         {ErrorSet(4, "BEG", 105, "N9"), Finding(4, "BEG", 28, 1, "X")},
+         "AK2*850*0001~IK3*BEG*2*N9*5~IK3*BEG*2**8~IK4*1*353*6*X~IK5*R*5~",
          9},
+        {"loop identifiers longer than element 447 are left out",
+         {ErrorSet(4, "BEG", 105, "2010AA"), ErrorSet(4, "BEG", 106, "2010")},
+         "AK2*850*0001~IK3*BEG*2**5~IK3*BEG*2*2010*7~IK5*R*5~",
+         8},
+        // Element, component, repetition; a composite always names its component.
         {"component and repetition",
-         {Finding(4, "BEG", 28, 1, "A", 2, 3), Finding(4, "BEG", 28, 2, "B", 1, 2),
-          Finding(4, "BEG", 28, 3, "C", 0, 1)},
-         "AK2*850*0001~IK3*BEG*4**8~IK4*1:2:3*Purpose*6*A~IK4*2:2*Purpose*6*B~"
-         "IK4*3*Purpose*6*C~IK5*R*5~",
-         10},
+         {InComposite(Finding(4, "BEG", 28, 1, "A", 2, 3)),
+          InComposite(Finding(4, "BEG", 28, 2, "B", 1, 0)), Finding(4, "BEG", 28, 3, "C", 1, 2),
+          Finding(4, "BEG", 28, 4, "D", 1, 1), InComposite(Finding(4, "BEG", 21, 5, "E", 0, 2))},
+         "AK2*850*0001~IK3*BEG*2**8~IK4*1:2:3*353*6*A~IK4*2:1*353*6*B~IK4*3::2*353*6*C~"
+         "IK4*4*353*6*D~IK4*5::2*353*12*E~IK5*R*5~",
+         12},
+        {"a composite's name is no element reference number",
+         {InComposite(Finding(4, "BEG", 11, 1, std::nullopt, 0, 0, "C040")),
+          Finding(4, "BEG", 28, 2, "X", 1, 0, "12345")},
+         "AK2*850*0001~IK3*BEG*2**8~IK4*1**1~IK4*2**6*X~IK5*R*5~",
+         9},
         {"data cut to 99 characters",
          {Finding(4, "BEG", 28, 1, data150)},
-         "AK2*850*0001~IK3*BEG*4**8~IK4*1*Purpose*6*" + data150.substr(0, 99) + "~IK5*R*5~",
+         "AK2*850*0001~IK3*BEG*2**8~IK4*1*353*6*" + data150.substr(0, 99) + "~IK5*R*5~",
          8},
-        {"six set codes at most",
+        {"five set codes at most",
          {ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204),
           ErrorSet(5, 204), ErrorSet(5, 203)},
-         "AK2*850*0001~IK5*R*4*4*4*4*4*4~",
+         "AK2*850*0001~IK5*R*4*4*4*4*4~",
          6},
-        {"five set codes beside segment errors",
+        {"four set codes beside segment errors",
          {ErrorSet(4, "BEG", 105, std::nullopt), ErrorSet(5, 204), ErrorSet(5, 204),
           ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 203)},
-         "AK2*850*0001~IK3*BEG*4**5~IK5*R*4*4*4*4*4*5~",
+         "AK2*850*0001~IK3*BEG*2**5~IK5*R*4*4*4*4*5~",
          7},
         {"codes outside the ranges only open the loop",
          {ErrorSet(4, 301)},
@@ -209,7 +229,7 @@ TEST(AckWriter, TransactionSetFindingsStayInTheirSet) {
     test::ValidationRun run(TwoSets("SE*3*0009"), OrderMaps());
     const std::string ack = test::FixedAck(run);
     EXPECT_EQ(Ak2Loops(ack), "AK2*850*0001~IK5*R*3~");
-    EXPECT_EQ(SegmentOf(ack, "AK9"), "AK9*A*2*2*2");
+    EXPECT_EQ(SegmentOf(ack, "AK9"), "AK9*P*2*2*1");
     EXPECT_EQ(Ak2Loops(test::FixedAck(run, AckOptions{.GenForValid = true})),
               "AK2*850*0001~IK5*R*3~AK2*850*0002~IK5*A~");
 }
@@ -234,7 +254,7 @@ TEST(AckWriter, Ak9FromTheGroupTrailerAndAcceptedSets) {
     };
     const std::vector<Case> cases = {
         {"all accepted", "2", {false, false}, false, "AK9*A*2*2*2"},
-        {"count kept as received", " 2", {false, false}, false, "AK9*A* 2*2*2"},
+        {"count written without its padding", " 02", {false, false}, false, "AK9*A*2*2*2"},
         {"count not a number", "X", {false, false}, false, "AK9*E*2*2*2*5"},
         {"count not a number, all accepted, partial switch",
          "X",
@@ -270,7 +290,7 @@ TEST(AckWriter, GroupsAndInterchangesWithoutContentAreLeftOut) {
     // One whose only group is empty is answered without a functional acknowledgment.
     test::ValidationRun emptyGroup(isa + group + "GE*0*7~IEA*1*000000001~", OrderMaps());
     EXPECT_EQ(test::FixedAck(emptyGroup),
-              kIsa + "TA1*000000001*261221*0905*A*000~IEA*0*000000001~");
+              kIsa + "TA1*000000001*261221*1200*A*000~IEA*0*000000001~");
 
     // An empty group beside a full one, which has a duplicate control number.
     test::ValidationRun mixed(
@@ -279,7 +299,10 @@ TEST(AckWriter, GroupsAndInterchangesWithoutContentAreLeftOut) {
     ASSERT_FALSE(test::InRange(mixed.Set(), 306, 306).empty());
     const std::string ack = test::FixedAck(mixed);
     EXPECT_EQ(SegmentOf(ack, "IEA"), "IEA*2*000000001");
-    EXPECT_EQ(SegmentOf(ack, "AK1"), "AK1*FA*7*004010");
+    EXPECT_EQ(SegmentOf(ack, "AK1"), "AK1*PO*7*004010");
+    // Each acknowledged group has its own control number.
+    EXPECT_NE(ack.find("GE*1*1~GS*"), std::string::npos);
+    EXPECT_NE(ack.find("GE*1*2~IEA*"), std::string::npos);
     // The duplicate group control number is no trailer finding of either group.
     const size_t first = ack.find("AK9*A*1*1*1~");
     ASSERT_NE(first, std::string::npos);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the fixture maps 850_004010.json and 837_005010X222A1.json in the map JSON format.
+"""Writes the fixture maps 850_004010.json, 837_005010X222A1.json and the acknowledgment maps
+999_005010X231A1.json and 997_004010.json in the map JSON format.
 
 The maps are described below as trees; this script numbers the terms depth first (each segment
 followed by its elements), gives every definition an id hashed from its place so that two maps
@@ -510,6 +511,48 @@ CLAIM_TOTAL = "Loop2000A/Loop2000B/Loop2300B/CLM"
 LINE_CHARGE = "Loop2000A/Loop2000B/Loop2300B/Loop2400/SV1"
 
 
+# 999 and 997 acknowledgments, read back by the acknowledgment tests ----------------------------
+
+def ak_maps(ik):
+    """The functional acknowledgment: "IK" gives the 999's segments, "AK" the 997's."""
+    position = comp("C030", "PositionInSegment", "M", [
+        el("722", "ElementPositionInSegment", NUM, 1, 2, "M"),
+        el("1528", "ComponentDataElementPositionInComposite", NUM, 1, 2),
+        el("1686", "RepeatingDataElementPosition", NUM, 1, 4)])
+    ak1 = [el("479", "FunctionalIdentifierCode", ID, 2, 2, "M"),
+           el("28", "GroupControlNumber", NUM, 1, 9, "M")]
+    if ik == "IK":
+        ak1.append(el("480", "VersionReleaseIndustryIdentifierCode", AN, 1, 12, "M"))
+    return [
+        st(),
+        seg("AK1", "M", "1", ak1),
+        loop("AK2", "O", ">1", [
+            seg("AK2", "M", "1", [el("143", "TransactionSetIdentifierCode", ID, 3, 3, "M"),
+                                  el("329", "TransactionSetControlNumber", AN, 4, 9, "M"),
+                                  el("1705", "ImplementationConventionReference", AN, 1, 35)]),
+            loop(ik + "3", "O", ">1", [
+                seg(ik + "3", "M", "1", [el("721", "SegmentIdCode", ID, 2, 3, "M"),
+                                         el("719", "SegmentPositionInTransactionSet", NUM, 1, 10,
+                                            "M"),
+                                         el("447", "LoopIdentifierCode", AN, 1, 4),
+                                         el("620", "SegmentSyntaxErrorCode", ID, 1, 3, "M")]),
+                seg(ik + "4", "O", "99", [position,
+                                          el("725", "DataElementReferenceNumber", NUM, 1, 4),
+                                          el("621", "DataElementSyntaxErrorCode", ID, 1, 3, "M"),
+                                          el("724", "CopyOfBadDataElement", AN, 1, 99)])]),
+            seg(ik + "5", "M", "1", [el("717", "TransactionSetAcknowledgmentCode", ID, 1, 1, "M",
+                                        ["A", "E", "M", "R", "W", "X"])] +
+                [el("618", "TransactionSetSyntaxErrorCode", ID, 1, 3) for _ in range(5)])]),
+        seg("AK9", "M", "1", [el("715", "FunctionalGroupAcknowledgeCode", ID, 1, 1, "M",
+                                 ["A", "E", "M", "P", "R", "W", "X"]),
+                              el("97", "NumberOfTransactionSetsIncluded", NUM, 1, 6, "M"),
+                              el("123", "NumberOfReceivedTransactionSets", NUM, 1, 6, "M"),
+                              el("2", "NumberOfAcceptedTransactionSets", NUM, 1, 6, "M")] +
+            [el("716", "FunctionalGroupSyntaxErrorCode", ID, 1, 3) for _ in range(5)]),
+        se(),
+    ]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(sys.argv[0]))
     out = sys.argv[1] if len(sys.argv) > 1 else here
@@ -519,6 +562,10 @@ def main():
         ("837_005010X222A1.json", "837_005010X222A1HIPAAX12", "005010X222A1",
          "HealthCareClaimProfessional_005010X222A1", "837", CLAIM837,
          [(1, [(CLAIM_TOTAL, [2]), (LINE_CHARGE, [2])])]),
+        ("999_005010X231A1.json", "999_005010X231A1HIPAAX12", "005010X231A1",
+         "ImplementationAcknowledgment_005010X231A1", "999", ak_maps("IK"), []),
+        ("997_004010.json", "997_004010ASCX12", "004010", "FunctionalAcknowledgment_004010",
+         "997", ak_maps("AK"), []),
     ]
     for file, key, version, model, typ, tree, rules in maps:
         doc = MapWriter(key).build(version, model, typ, tree, rules)
