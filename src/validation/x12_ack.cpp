@@ -146,8 +146,16 @@ void X12Ack::GenerateISA(const EnvelopeErrorContext& envelope) {
     for (const auto& [position, width] : kCopied) FixedElement(header.Element(position), width);
     Element(Format(_moment, "%y%m%d"));
     Element(Format(_moment, "%H%M"));
-    FixedElement(header.Element(11), 1);
-    FixedElement(header.Element(12), 5);
+    // ISA11 and ISA12 must agree: a repetition separator from version 00402 on, "U" before.
+    if (_repetitionSeparator.empty()) {
+        const std::string_view version = header.Element(12);
+        Element("U");
+        Element(version.size() == 5 && IsDigits(version) && version <= "00401" ? version
+                                                                               : "00401");
+    } else {
+        Element(_repetitionSeparator);
+        FixedElement(header.Element(12), 5);
+    }
     Element(InterchangeControl(++_interchanges));
     Element("0");
     FixedElement(header.Element(15), 1);

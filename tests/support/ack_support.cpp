@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "support/split_support.h"
@@ -34,20 +35,29 @@ std::string FixedAck(ValidationRun& run, std::optional<AckOptions> options) {
     return text;
 }
 
-std::string ReadBack(const std::string& ack) {
+std::string ValidationOf(const std::string& input, int32_t mode, const std::string& config) {
     using namespace x12::testing;
+    int32_t total = 0;
+    int32_t jsonSize = 0;
+    // Asked once for the size, then into a buffer of that size.
+    int32_t code = parse(Bytes(input), Size(input), mode, Bytes(config), Size(config), nullptr, 0,
+                         &total, &jsonSize);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::max(total, 0)));
+    if (code == 1) {
+        code = parse(Bytes(input), Size(input), mode, Bytes(config), Size(config), buffer.data(),
+                     total, &total, &jsonSize);
+    }
+    if (code != X12B_OK) return "<code " + std::to_string(code) + ">";
+    return std::string(reinterpret_cast<const char*>(buffer.data()) + jsonSize,
+                       static_cast<size_t>(total - jsonSize));
+}
+
+std::string ReadBack(const std::string& ack) {
     // The caller's maps come back afterwards, so this also serves inside export tests.
     const std::shared_ptr<const IModelClient> previous = State().modelsMap.load();
     State().modelsMap.store(std::make_shared<x12::testing::FixtureMaps>());
-    std::vector<uint8_t> buffer(ack.size() * 64 + (1 << 20));
-    int32_t total = 0;
-    int32_t jsonSize = 0;
-    const int32_t code = parse(Bytes(ack), Size(ack), 2, nullptr, 0, buffer.data(),
-                               static_cast<int32_t>(buffer.size()), &total, &jsonSize);
+    const std::string result = ValidationOf(ack, 2, "");
     State().modelsMap.store(previous);
-    if (code != X12B_OK) return "<code " + std::to_string(code) + ">";
-    const std::string result(reinterpret_cast<const char*>(buffer.data()) + jsonSize,
-                             static_cast<size_t>(total - jsonSize));
     const size_t from = result.find('[');
     const size_t to = result.find("],\"errors_count\"");
     if (from == std::string::npos || to == std::string::npos) return result;

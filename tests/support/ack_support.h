@@ -21,6 +21,9 @@ namespace x12::test {
 
 std::vector<ErrorSet> InRange(ValidationSet& set, int32_t first, int32_t last);
 std::string FixedAck(ValidationRun& run, std::optional<AckOptions> options = std::nullopt);
+// The validation-result JSON of a parse export call in a validation mode, or "<code N>" when
+// the export fails.
+std::string ValidationOf(const std::string& input, int32_t mode, const std::string& config);
 // Parses an acknowledgment through the parse export in validation mode with the 999 and 997
 // maps of tests/data/maps and answers the "errors" array of the result, or "<code N>" when the
 // export fails.

@@ -1,29 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/ack_support.h"
 #include "support/split_support.h"
 
 using namespace x12::testing;
 
 namespace {
 
-// The text of the "ack" member of the validation JSON at the end of an output, or "<none>".
-std::string AckOf(const std::string& output) {
-    const size_t at = output.rfind("\"ack\":\"");
-    if (at == std::string::npos) return "<none>";
-    return output.substr(at + 7, output.rfind('"') - at - 7);
-}
-
-std::string Parse(const std::string& input, int32_t mode, const std::string& config) {
-    std::vector<uint8_t> buffer(1 << 20);
-    int32_t total = 0;
-    int32_t json = 0;
-    const int32_t code = parse(Bytes(input), Size(input), mode, Bytes(config), Size(config),
-                               buffer.data(), static_cast<int32_t>(buffer.size()), &total, &json);
-    if (code != X12B_OK) return "<code " + std::to_string(code) + ">";
-    return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(total));
+// The "ack" member of a validation-result JSON, unescaped, or "<none>".
+std::string AckOf(const std::string& validation) {
+    const boost::json::object result = boost::json::parse(validation).as_object();
+    const boost::json::value* ack = result.if_contains("ack");
+    return ack ? std::string(ack->as_string()) : "<none>";
 }
 
 }  // namespace
@@ -44,12 +38,13 @@ TEST(AckExports, ParseTakesItsOptionsFromTheAckSection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
-        const std::string ack = AckOf(Parse(order, c.mode, c.config));
+        const std::string ack = AckOf(x12::test::ValidationOf(order, c.mode, c.config));
         if (c.functional == "<none>") {
             EXPECT_EQ(ack, "<none>");
         } else {
             EXPECT_EQ(ack.substr(0, 4), "ISA*");
             EXPECT_NE(ack.find(c.functional), std::string::npos) << ack;
+            EXPECT_EQ(x12::test::ReadBack(ack), "[]") << ack;
         }
     }
 }
@@ -70,6 +65,39 @@ TEST(AckExports, SplitUsesTheAckSectionOnlyBesideAValidateSection) {
         ASSERT_EQ(StartSplit(order, 3, c.config), X12B_OK);
         const SplitRun run = RunSplit();
         ASSERT_EQ(run.Code, X12B_OK);
-        EXPECT_NE(AckOf(run.Final).find(c.functional), std::string::npos) << run.Final;
+        const std::string ack = AckOf(run.Final.substr(static_cast<size_t>(run.FinalJsonSize)));
+        EXPECT_NE(ack.find(c.functional), std::string::npos) << run.Final;
+        EXPECT_EQ(x12::test::ReadBack(ack), "[]") << ack;
     }
+}
+
+// The acknowledgments of the real files that the fixture maps cover read back without a finding.
+TEST(AckExports, AcknowledgmentsOfRealFilesReadBack) {
+    namespace fs = std::filesystem;
+    if (!fs::is_directory(X12B_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << X12B_CORPUS_DIR;
+    SplitState state;
+    std::istringstream manifest(ReadFile(X12B_CORPUS_DIR "/MANIFEST.tsv"));
+    std::string line;
+    std::getline(manifest, line);
+    int acknowledged = 0;
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> columns;
+        std::istringstream fields(line);
+        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
+        if (columns.size() < 7) continue;
+        const bool covered =
+            (columns[5] == "850" && columns[6] == "004010") ||
+            (columns[5].rfind("837 (professional)", 0) == 0 && columns[6] == "005010X222A1");
+        if (!covered) continue;
+        SCOPED_TRACE(columns[0]);
+        for (const char* config : {"", R"({"ack":{"gen997":true}})"}) {
+            const std::string validation =
+                x12::test::ValidationOf(ReadFile(X12B_CORPUS_DIR "/" + columns[0]), 3, config);
+            ASSERT_EQ(validation.front(), '{') << validation;
+            const std::string ack = AckOf(validation);
+            EXPECT_EQ(x12::test::ReadBack(ack), "[]") << ack;
+            ++acknowledged;
+        }
+    }
+    EXPECT_GT(acknowledged, 0);
 }

@@ -114,6 +114,25 @@ TEST(AckWriter, WholeTextOfAValidInterchange) {
     EXPECT_EQ(test::FixedAck(run, std::nullopt), cases[0].expected);
 }
 
+TEST(AckWriter, ClockIsReadOncePerAcknowledgment) {
+    // A clock that passes midnight between two readings.
+    int32_t readings = 0;
+    X12Ack ack([&readings] {
+        std::tm moment{};
+        moment.tm_year = 2026 - 1900;
+        moment.tm_mon = 11;
+        moment.tm_mday = readings == 0 ? 31 : 1;
+        moment.tm_hour = readings == 0 ? 23 : 0;
+        moment.tm_min = readings++ == 0 ? 59 : 0;
+        return moment;
+    });
+    test::ValidationRun run(OneSet(), OrderMaps());
+    const std::string text = ack.Generate(run.Set(), &run.Separators(), std::nullopt);
+    EXPECT_EQ(readings, 1);
+    EXPECT_NE(text.find("*261231*2359*^*"), std::string::npos) << text;
+    EXPECT_NE(text.find("*20261231*2359*1*X*"), std::string::npos) << text;
+}
+
 TEST(AckWriter, Ta1OnlyWhenAskedForExactlyOne) {
     for (const char* requested : {"0", "2", " "}) {
         SCOPED_TRACE(requested);
