@@ -100,10 +100,7 @@ std::string X12Ack::Generate(ValidationSet& validationSet, const Separators* sep
         if (envelope.Groups.empty()) continue;
         GenerateISA(envelope);
         if (envelope.AckRequested == "1" && !_settings.SupressTa1) {
-            // The IEA's findings belong to the interchange it closes.
-            const int32_t last =
-                envelope.Trailer ? envelope.Trailer->Index + 1 : GetEnvelopeEndIndex(e);
-            GenerateTA1(envelope, Within(envelope.Header.Index + 1, last));
+            GenerateTA1(envelope, Within(envelope.Header.Index + 1, GetEnvelopeEndIndex(e)));
         }
         int32_t groups = 0;
         for (size_t g = 0; g < envelope.Groups.size(); ++g) {
@@ -146,16 +143,14 @@ void X12Ack::GenerateISA(const EnvelopeErrorContext& envelope) {
     for (const auto& [position, width] : kCopied) FixedElement(header.Element(position), width);
     Element(Format(_moment, "%y%m%d"));
     Element(Format(_moment, "%H%M"));
-    // ISA11 and ISA12 must agree: a repetition separator from version 00402 on, "U" before.
-    if (_repetitionSeparator.empty()) {
-        const std::string_view version = header.Element(12);
-        Element("U");
-        Element(version.size() == 5 && IsDigits(version) && version <= "00401" ? version
-                                                                               : "00401");
-    } else {
-        Element(_repetitionSeparator);
-        FixedElement(header.Element(12), 5);
-    }
+    // ISA11 and ISA12 must agree: a repetition separator from version 00402 on, "U" before;
+    // a received version that disagrees with the separators gives way.
+    const std::string_view version = header.Element(12);
+    const bool repetition = !_repetitionSeparator.empty();
+    const bool agrees =
+        version.size() == 5 && IsDigits(version) && (version > "00401") == repetition;
+    Element(repetition ? std::string_view(_repetitionSeparator) : "U");
+    Element(agrees ? version : repetition ? "00501" : "00401");
     Element(InterchangeControl(++_interchanges));
     Element("0");
     FixedElement(header.Element(15), 1);
@@ -364,8 +359,9 @@ void X12Ack::GenerateIEA(int32_t groups) {
 int32_t X12Ack::GetEnvelopeEndIndex(size_t envelope) const {
     const auto& envelopes = _validationSet->Envelopes();
     const EnvelopeErrorContext& context = envelopes[envelope];
-    // Each end is the index just before a segment, which is that segment's driver position.
-    if (context.Trailer) return context.Trailer->Index;
+    // The IEA's findings belong to the interchange it closes. The other ends are the index
+    // just before a segment, which is that segment's driver position.
+    if (context.Trailer) return context.Trailer->Index + 1;
     if (envelope + 1 < envelopes.size()) return envelopes[envelope + 1].Header.Index;
     return _validationSet->DataCount;
 }

@@ -60,7 +60,8 @@ class X12Ack {
     void GenerateGE();
     void GenerateIEA(int32_t groups);
 
-    // The last index of the interchange range of the envelope at a position of the list.
+    // The last index of the interchange range of the envelope at a position of the list, its
+    // IEA included.
     int32_t GetEnvelopeEndIndex(size_t envelope) const;
     // The last index of the range of one transaction set.
     int32_t GetMessageEndIndex(size_t envelope, size_t group, size_t message) const;

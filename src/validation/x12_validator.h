@@ -46,8 +46,6 @@ class X12Validator {
     x12::ValidationSet ValidationSet;
     // Segments handed to ValidateSegments so far: the driver position of the next one.
     int32_t SegmentIndex = 0;
-    // Written by the reader with each answer of ValidateSegments.
-    bool Aborted = false;
 
     // The envelope segment a map segment is, by its tag.
     enum class EnvelopeTag { None, Isa, Gs, St, Se, Ge, Iea };

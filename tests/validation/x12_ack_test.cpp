@@ -133,6 +133,29 @@ TEST(AckWriter, ClockIsReadOncePerAcknowledgment) {
     EXPECT_NE(text.find("*20261231*2359*1*X*"), std::string::npos) << text;
 }
 
+TEST(AckWriter, Isa11AndIsa12Agree) {
+    struct Case {
+        const char* isaVersion;
+        const char* repetition;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"00501", "^", "*^*00501*"},
+        {"00401", "U", "*U*00401*"},
+        {"00300", "U", "*U*00300*"},
+        // No repetition separator under a later version: the received ISA was faulty already.
+        {"00501", "U", "*U*00401*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.isaVersion) + c.repetition);
+        test::ValidationRun run(test::Interchange({"ST*850*0001", "BEG*00*SA", "SE*3*0001"},
+                                                  "004010", c.isaVersion, c.repetition),
+                                OrderMaps());
+        const std::string ack = test::FixedAck(run);
+        EXPECT_EQ(ack.substr(81, 9), c.written) << ack;
+    }
+}
+
 TEST(AckWriter, Ta1OnlyWhenAskedForExactlyOne) {
     for (const char* requested : {"0", "2", " "}) {
         SCOPED_TRACE(requested);

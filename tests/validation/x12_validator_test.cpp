@@ -109,7 +109,7 @@ TEST(ValidationDriver, MaxErrorsStopsTheSegmentsAndTheEndChecks) {
                                    "11@6 e1 c1 r0 tag=AAA etag=One",
                                }));
     // The second segment crosses the limit of 2 and keeps both its findings; the third is not
-    // looked at, nor is the structure.
+    // looked at, nor is the structure of the transaction set, which stays unchecked.
     ValidationRun limited(text, maps, WithLimits(2, 2));
     EXPECT_EQ(limited.Findings(), (std::vector<std::string>{
                                       "11@4 e1 c1 r0 tag=AAA etag=One",
@@ -117,6 +117,14 @@ TEST(ValidationDriver, MaxErrorsStopsTheSegmentsAndTheEndChecks) {
                                       "13@5 e5 c0 r0 tag=AAA",
                                   }));
     EXPECT_EQ(limited.Set().DataCount, 9);
+    // The envelope bookkeeping goes on past the limit: every trailer is captured where it is.
+    const EnvelopeErrorContext& envelope = limited.Set().Envelopes().front();
+    const MessageErrorContext& message = envelope.Groups.front().Messages.front();
+    ASSERT_TRUE(message.Trailer && envelope.Groups.front().Trailer && envelope.Trailer);
+    EXPECT_EQ(message.Trailer->Index, 6);
+    EXPECT_EQ(envelope.Trailer->Index, 8);
+    EXPECT_FALSE(message.Checked);
+    EXPECT_TRUE(full.Set().Envelopes().front().Groups.front().Messages.front().Checked);
 }
 
 TEST(ValidationDriver, LevelOneKeepsOnlyParseErrorsAndTheCount) {
