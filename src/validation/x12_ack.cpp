@@ -35,6 +35,11 @@ std::string TextOf(const std::optional<char32_t>& separator) {
     return separator ? ToUtf8(*separator) : std::string();
 }
 
+// A text that may be absent, read as empty then.
+std::string_view ViewOf(const std::optional<std::string>& text) {
+    return text ? std::string_view(*text) : std::string_view();
+}
+
 bool InRange(int32_t code, int32_t first, int32_t last) { return code >= first && code <= last; }
 
 // Element, segment and transaction set findings reject the set; others only open its loop.
@@ -264,9 +269,9 @@ void X12Ack::GenerateAK2(const MessageErrorContext& message) {
 }
 
 void X12Ack::GenerateIK3(const ErrorSet& finding, int32_t start) {
-    const std::string_view loopId = finding.LoopId.value_or(std::string());
+    const std::string_view loopId = ViewOf(finding.LoopId);
     Begin(_settings.Gen997 ? "AK3" : "IK3");
-    Element(finding.SegmentId.value_or(finding.Tag.value_or(std::string())));
+    Element(finding.SegmentId ? ViewOf(finding.SegmentId) : ViewOf(finding.Tag));
     // Counted within the transaction set, its ST being 1.
     Element(finding.Index - start);
     Element(TextUnits::Count(loopId) <= kLoopIdUnits && Fits(loopId) ? loopId : std::string_view());
@@ -288,7 +293,7 @@ void X12Ack::GenerateIK4(const ErrorSet& finding) {
     Begin(_settings.Gen997 ? "AK4" : "IK4");
     Element(position);
     // Element 725 is a reference number; a composite's name such as "C040" is none.
-    const std::string_view reference = finding.ETag.value_or(std::string());
+    const std::string_view reference = ViewOf(finding.ETag);
     Element(IsReferenceNumber(reference) ? reference : std::string_view());
     Element(ErrorsList::GetAckCode(finding.Code));
     if (finding.Data && !finding.Data->empty() && Fits(*finding.Data)) {
