@@ -128,6 +128,12 @@ TEST(AckInterchanges, WholeAcknowledgmentsOfFaultyInterchanges) {
                                      std::string(20, 'y') + "~")),
          OneGroup("A*000", "AK2*850*0001~IK3*PID*4*PID*8~IK4*5*352*5*" + std::string(98, 'x') +
                                "~IK5*R*5~AK9*R*1*1*0~SE*8*0001~")},
+        // A composite names its component, the first one too.
+        {"components of a composite",
+         Interchange(Set("0001", kOrder + "PID*F****BLUE~MEA*PD*WT*1.25*L:X~")),
+         OneGroup("A*000",
+                  "AK2*850*0001~IK3*MEA*5*PID*8~IK4*4:1*355*4*L~IK4*4:2*1018*6*X~"
+                  "IK5*R*5~AK9*R*1*1*0~SE*9*0001~")},
         {"a rejected and an accepted set in one group",
          Interchange(Set("0001", "PO1*1*1*EA*9.95~") + Set("0002", kOrder), 2),
          OneGroup("A*000", "AK2*850*0001~IK3*BEG*2**3~IK5*R*5~AK9*P*2*2*1~SE*7*0001~")},
