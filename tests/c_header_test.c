@@ -13,6 +13,6 @@ int main(void) {
     free_error(text);
     if (!ok) return 2;
     if (parse(NULL, 0, X12B_MODE_PARSE, NULL, 0, NULL, 0, NULL, NULL) != X12B_NULL_INPUT) return 3;
-    puts("C host linked");
+    puts("host linked");
     return 0;
 }
