@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/split_support.h"
 #include "x12bridge.h"
 
@@ -309,7 +310,7 @@ namespace {
 // rebuild parse's JSON.
 TEST(SplitUnits, CorpusFilesSplitAsTheyParse) {
     const std::filesystem::path dir(X12B_CORPUS_DIR);
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    X12B_SKIP_WITHOUT_CORPUS();
     SplitState state;
     const std::pair<std::string_view, std::string_view> splits[] = {
         {R"({"split":{"segment_id":"ST"}})", "Transactions"},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/answer_codes.h"
+#include "support/corpus.h"
 #include "support/parse_harness.h"
 #include "x12bridge.h"
 
@@ -68,7 +69,7 @@ int32_t ParseInMode(const std::string& input, int32_t mode, std::string& json,
 // well-formed JSON, and a transaction set that no fixture map covers answers 201.
 TEST(MatcherCorpus, EveryFileAnswersADefinedCode) {
     namespace fs = std::filesystem;
-    if (!fs::is_directory(X12B_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << X12B_CORPUS_DIR;
+    X12B_SKIP_WITHOUT_CORPUS();
     const std::string config = FixtureConfig();
     ASSERT_EQ(set_map(reinterpret_cast<const uint8_t*>(config.data()),
                       static_cast<int32_t>(config.size())),

@@ -9,6 +9,7 @@
 
 #include "model/exceptions.h"
 #include "reader/x12_reader.h"
+#include "support/corpus.h"
 
 using namespace x12;
 
@@ -330,7 +331,7 @@ TEST(ReaderSegments, ViewsStayValidForTheReadersLifetime) {
 
 TEST(ReaderCorpus, PublicSamplesReadIntoTaggedSegments) {
     const std::filesystem::path dir = X12B_CORPUS_DIR;
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    X12B_SKIP_WITHOUT_CORPUS();
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::string ext = entry.path().extension().string();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "answer_codes.h"
+#include "corpus.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ class Stress : public ::testing::Test {
         _inputs.push_back(broken);
         _inputs.push_back("not an interchange");
         fs::path corpus(X12B_CORPUS_DIR);
-        if (fs::is_directory(corpus))
+        if (x12test::CorpusPresent())
             for (const auto& entry : fs::directory_iterator(corpus))
                 if (entry.is_regular_file() && entry.file_size() < 8192 &&
                     entry.path().extension() != ".tsv")

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "support/corpus.h"
 #include "support/parse_harness.h"
 #include "x12bridge.h"
 
@@ -99,7 +100,7 @@ TEST(WriterRoundTrip, FixtureInterchanges) {
 
 TEST(WriterRoundTrip, CorpusFilesTheFixtureMapsCover) {
     const std::filesystem::path dir(X12B_CORPUS_DIR);
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    X12B_SKIP_WITHOUT_CORPUS();
     size_t exact = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
