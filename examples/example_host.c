@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     const char* configPath = argc > 2 ? argv[2] : NULL;
     const char* modeText = argc > 3 ? argv[3] : "1";
     const int32_t mode = modeText[0] - '0';
-    if (argc > 4 || modeText[1] != '\0' || mode < X12B_MODE_PARSE || mode > X12B_MODE_ACKNOWLEDGE) {
+    if (argc > 4 || mode < X12B_MODE_PARSE || mode > X12B_MODE_ACKNOWLEDGE || modeText[1] != '\0') {
         fprintf(stderr, "usage: %s [interchange [map-configuration [mode 1, 2 or 3]]]\n", argv[0]);
         return 2;
     }

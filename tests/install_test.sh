@@ -75,7 +75,12 @@ check_host() {
     fail "$name: a map configuration without the 850 passed"
   fi
   grep -q '^parse answered 201: ' "$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
-  if "$host" "$input" "$work/maps.json" 4 > /dev/null 2>&1; then fail "$name: mode 4 passed"; fi
+  local mode
+  for mode in 0 4 12 ""; do
+    if "$host" "$input" "$work/maps.json" "$mode" > /dev/null 2>&1; then
+      fail "$name: mode '$mode' passed"
+    fi
+  done
 }
 check_host tree "$tree_host"
 check_host pkg-config "$work/pc_host"
