@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/ack_support.h"
+#include "support/corpus.h"
 #include "support/split_support.h"
 
 using namespace x12::testing;
@@ -73,8 +74,7 @@ TEST(AckExports, SplitUsesTheAckSectionOnlyBesideAValidateSection) {
 
 // The acknowledgments of the real files that the fixture maps cover read back without a finding.
 TEST(AckExports, AcknowledgmentsOfRealFilesReadBack) {
-    namespace fs = std::filesystem;
-    if (!fs::is_directory(X12B_CORPUS_DIR)) GTEST_SKIP() << "no corpus at " << X12B_CORPUS_DIR;
+    X12B_SKIP_WITHOUT_CORPUS();
     SplitState state;
     std::istringstream manifest(ReadFile(X12B_CORPUS_DIR "/MANIFEST.tsv"));
     std::string line;
