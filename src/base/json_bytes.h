@@ -51,6 +51,12 @@ class ByteBuffer {
         }
     }
     void Clear() { _size = 0; }
+    // Puts a byte before the one at the offset, moving the bytes after it.
+    void Insert(size_t at, char c) {
+        Push(c);
+        std::memmove(_data + at + 1, _data + at, _size - 1 - at);
+        _data[at] = c;
+    }
     // Gives up the room of an Ensure that an exception left without its Commit, so that a stage
     // is not taken for what is written next.
     void Abandon() noexcept { _staged = false; }

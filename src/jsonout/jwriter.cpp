@@ -21,6 +21,26 @@ std::string_view TrimLineBreaks(std::string_view text) {
                        std::string(tag));
 }
 
+// Where the JSON value that ends the text begins. No string written here holds a raw quote, so
+// every quote opens or closes one.
+size_t LastValueStart(std::string_view json) {
+    int64_t depth = 0;
+    bool inString = false;
+    for (size_t i = json.size(); i-- > 0;) {
+        const char c = json[i];
+        if (c == '"') {
+            inString = !inString;
+        } else if (inString) {
+            continue;
+        } else if (c == '}' || c == ']') {
+            ++depth;
+        } else if ((c == '{' || c == '[') && --depth == 0) {
+            return i;
+        }
+    }
+    throw X12Exception("The repeated instance has no object in the output");
+}
+
 constexpr std::string_view kGroups = "Groups";
 constexpr std::string_view kTransactions = "Transactions";
 constexpr std::string_view kModel = "Model";
@@ -248,10 +268,8 @@ void JWriter::GeneralPath(std::string_view text, SegmentInfo& info, const FSet& 
     const TermInfo& term = *info.Segment.Self;
     const TermInfo* parent = info.Parent;
     const TermInfo* grand = info.GrandParent;
-    if (grand != nullptr && grand->Kind == 7 && grand->Ordinal > 0) {
-        if (IsTrigger(info, map)) AddAll(*grand, parent->Ordinal);
-    } else {
-        DropRepeats = false;
+    if (grand != nullptr && grand->Kind == 7 && grand->Ordinal > 0 && IsTrigger(info, map)) {
+        AddAll(*grand, parent->Ordinal);
     }
     if (parent != nullptr && parent->Ordinal > 0) {
         if (IsTrigger(info, map)) {
@@ -259,10 +277,9 @@ void JWriter::GeneralPath(std::string_view text, SegmentInfo& info, const FSet& 
         } else if (parent->Kind == 7) {
             AddAll(*parent, term.Ordinal);
         }
-    } else {
-        DropRepeats = false;
     }
-    if (AddTerm(term)) AddSegmentElements(text, info.Segment, map, masks);
+    AddTerm(term);
+    AddSegmentElements(text, info.Segment, map, masks);
     if (info.Kind == Role::End) {
         Close(term, _lastLevel);
         EndTransaction();
@@ -425,19 +442,25 @@ void JWriter::Open(const TermInfo& term, bool withName) {
     _open.push_back({term.Level, term.Ordinal, false});
 }
 
-bool JWriter::AddTerm(const TermInfo& term) {
-    if (DropRepeats) return false;
-    if (StepDirectly(term)) return true;
+void JWriter::AddTerm(const TermInfo& term) {
+    if (StepDirectly(term)) return;
     if (Close(term, _lastLevel)) {
         Open(term, true);
-        return true;
+        return;
     }
-    if (term.Repeats) {
-        Open(term, false);
-        return true;
-    }
-    DropRepeats = true;
-    return false;
+    // The same term again at its level: a new instance.
+    if (!term.Repeats) HoldInstances(term);
+    Open(term, false);
+}
+
+// A term that does not repeat but comes again: the object of its last instance, which ends the
+// output, becomes the first element of an array that takes the instances to come, so that none
+// is lost and building gives every segment back.
+void JWriter::HoldInstances(const TermInfo& term) {
+    if (!_open.empty() && _open.back().Array && _open.back().Ordinal == term.Ordinal) return;
+    ByteBuffer& out = *_writer.Target();
+    out.Insert(LastValueStart(out.View()), '[');
+    _open.push_back({term.Level, term.Ordinal, true});
 }
 
 // The usual steps, as Close and Open would take them, written at once where neither would do
@@ -498,7 +521,6 @@ bool JWriter::StepOut(const TermInfo& term) {
 }
 
 void JWriter::AddAll(const TermInfo& group, int32_t member) {
-    DropRepeats = false;
     const auto otherObject = std::find_if(_open.rbegin(), _open.rend(), [&](const Frame& frame) {
         return !frame.Array && frame.Level == group.Level;
     });
@@ -510,11 +532,8 @@ void JWriter::AddAll(const TermInfo& group, int32_t member) {
         const auto& members = seen->Members;
         const bool known = std::find(members.begin(), members.end(), member) != members.end();
         if (known && members.back() != member) {
-            if (!group.Repeats) {
-                DropRepeats = true;
-                return;
-            }
             Close(group, _lastLevel);
+            if (!group.Repeats) HoldInstances(group);
             Open(group, false);
             seen = FindSeen(group.Level);
             if (seen == nullptr) seen = &_seen.emplace_back(SeenMembers{group.Level, {}});
@@ -680,15 +699,19 @@ void JWriter::AddScannedComposite(MemberRun& run, const char* base, unsigned fir
 }
 
 // A repeating term: its name and an array of the non-empty repetitions, each written by one.
+// Without a repetition separator the whole piece is the one repetition.
 template <class WriteOne>
 void JWriter::AddRepetitions(std::string_view piece, const TermInfo& term, WriteOne writeOne) {
-    if (!_repetition) throw ArgumentNullException("RepetitionDataElement");
     WriteName(term);
     _writer.StartArray();
-    PieceCursor parts(piece, *_repetition);
-    std::string_view part;
-    while (parts.Next(part)) {
-        if (!part.empty()) writeOne(part);
+    if (_repetition) {
+        PieceCursor parts(piece, *_repetition);
+        std::string_view part;
+        while (parts.Next(part)) {
+            if (!part.empty()) writeOne(part);
+        }
+    } else {
+        writeOne(piece);
     }
     _writer.EndArray();
 }

@@ -59,7 +59,6 @@ class JWriter {
     bool InInterchange = false;
     bool InGroup = false;
     bool InTransaction = false;
-    bool DropRepeats = false;
 
   private:
     // What the writer needs of a term, worked out once per ordinal.
@@ -154,7 +153,8 @@ class JWriter {
     void EnsureTransaction();
     void EndTransaction();
 
-    bool AddTerm(const TermInfo& term);
+    void AddTerm(const TermInfo& term);
+    void HoldInstances(const TermInfo& term);
     bool StepDirectly(const TermInfo& term);
     bool StepOut(const TermInfo& term);
     void AddAll(const TermInfo& group, int32_t member);

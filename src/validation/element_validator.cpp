@@ -279,7 +279,7 @@ int32_t ElementValidator::ValidateAN(std::string_view value, const ValidateOptio
 }
 
 int32_t ElementValidator::ValidateR(std::string_view value, const ValidateOptions& options) {
-    if (value.empty()) throw X12Exception("A decimal value needs at least one character");
+    if (value.empty()) return ResultCode::InvalidDecimalValue;
     const auto mark = static_cast<UChar32>(options.DecimalMark);
     CodePoints points(value);
     UChar32 c;

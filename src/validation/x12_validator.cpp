@@ -225,25 +225,24 @@ void X12Validator::ValidateElement(std::string_view value, std::optional<std::st
                                    const Term& term, int32_t segmentOrdinal, int32_t index,
                                    int32_t elementIndex, int32_t componentIndex, int32_t repetition,
                                    const FSet& map) {
-    if (value.empty()) {
+    auto missing = [&] {
         if (term.U == u'M') {
             ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex,
                                    repetition, 11, std::nullopt, map);
         }
-        return;
-    }
-    if (!_repetitionSeparator) {
+    };
+    if (value.empty()) return missing();
+    // In an element that does not repeat, a repetition separator is part of the value.
+    if (!_repetitionSeparator || !UseOf(term).Repeats) {
         ValidateSingleElement(value, previous, term, segmentOrdinal, index, elementIndex,
-                              componentIndex, repetition, map);
+                              componentIndex, _repetitionSeparator ? 1 : repetition, map);
         return;
     }
-    PieceCursor repetitions(value, *_repetitionSeparator);
-    std::string_view piece;
-    int32_t count = 0;
-    while (repetitions.Next(piece)) {
+    const int32_t count = ForEachRepetition(value, [&](std::string_view piece, int32_t number) {
         ValidateSingleElement(piece, previous, term, segmentOrdinal, index, elementIndex,
-                              componentIndex, ++count, map);
-    }
+                              componentIndex, number, map);
+    });
+    if (count == 0) return missing();
     if (OverMaximumUse(term, count)) {
         ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex, count,
                                21, value, map);
@@ -254,27 +253,38 @@ void X12Validator::ValidateComposite(std::string_view value, const Term& term,
                                      int32_t segmentOrdinal, int32_t index, int32_t elementIndex,
                                      const FSet& map) {
     if (!_componentSeparator) throw ArgumentNullException("ComponentDataElement");
-    if (value.empty()) {
+    auto missing = [&] {
         if (term.U == u'M') {
             AddFinding(segmentOrdinal, index, 11, elementIndex + 1, term.O, 0, 0, std::nullopt,
                        map);
         }
+    };
+    if (value.empty()) return missing();
+    if (!_repetitionSeparator || !UseOf(term).Repeats) {
+        ValidateSingleComposite(value, term, segmentOrdinal, index, elementIndex,
+                                _repetitionSeparator ? 1 : 0, map);
         return;
     }
-    if (!_repetitionSeparator) {
-        ValidateSingleComposite(value, term, segmentOrdinal, index, elementIndex, 0, map);
-        return;
-    }
-    PieceCursor repetitions(value, *_repetitionSeparator);
-    std::string_view piece;
-    int32_t count = 0;
-    while (repetitions.Next(piece)) {
-        ValidateSingleComposite(piece, term, segmentOrdinal, index, elementIndex, ++count, map);
-    }
+    const int32_t count = ForEachRepetition(value, [&](std::string_view piece, int32_t number) {
+        ValidateSingleComposite(piece, term, segmentOrdinal, index, elementIndex, number, map);
+    });
+    if (count == 0) return missing();
     if (OverMaximumUse(term, count)) {
         AddFinding(segmentOrdinal, index, 21, elementIndex + 1, term.O, 0, count, std::nullopt,
                    map);
     }
+}
+
+// Empty repetitions are skipped, as the parsed-data JSON skips them; answers how many were not.
+template <class CheckOne>
+int32_t X12Validator::ForEachRepetition(std::string_view value, CheckOne checkOne) {
+    PieceCursor repetitions(value, *_repetitionSeparator);
+    std::string_view piece;
+    int32_t count = 0;
+    while (repetitions.Next(piece)) {
+        if (!piece.empty()) checkOne(piece, ++count);
+    }
+    return count;
 }
 
 void X12Validator::ValidateSingleComposite(std::string_view value, const Term& term,
@@ -363,13 +373,17 @@ const X12Validator::ElementPlan& X12Validator::PlanElement(const Term& term, con
                                   definition.Tag && *definition.Tag == "1251"});
 }
 
+const X12Validator::UseLimit& X12Validator::UseOf(const Term& term) {
+    if (const UseLimit* known = _useLimits.Find(term.O)) return *known;
+    std::optional<std::string_view> maximum;
+    if (term.R) maximum = *term.R;
+    return _useLimits.Add(term.O, {maximum ? SegmentHelper::ParseInteger(*maximum) : std::nullopt,
+                                   SegmentHelper::GetMax(maximum) > 1});
+}
+
 bool X12Validator::OverMaximumUse(const Term& term, int32_t repetitions) {
-    const std::optional<int32_t>* maximum = _maximumUse.Find(term.O);
-    if (maximum == nullptr) {
-        maximum = &_maximumUse.Add(
-            term.O, term.R ? SegmentHelper::ParseInteger(*term.R) : std::optional<int32_t>());
-    }
-    return *maximum && **maximum < repetitions;
+    const std::optional<int32_t>& maximum = UseOf(term).Maximum;
+    return maximum && *maximum < repetitions;
 }
 
 void X12Validator::AddFinding(int32_t segmentOrdinal, int32_t index, int32_t code,

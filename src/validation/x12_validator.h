@@ -111,14 +111,22 @@ class X12Validator {
                     std::optional<std::string_view> data, const FSet& map);
     // Records the findings of the syntax and balancing rules and empties the list.
     void AddFindings(const FSet& map);
+    // Calls checkOne (repetition, 1-based number) for every repetition of a repeating value.
+    template <class CheckOne>
+    int32_t ForEachRepetition(std::string_view value, CheckOne checkOne);
+    // A term's maximum use: the number when it reads as one, and whether the term repeats.
+    struct UseLimit {
+        std::optional<int32_t> Maximum;
+        bool Repeats = false;
+    };
+    const UseLimit& UseOf(const Term& term);
     // Whether the term's maximum use is a number below the repetitions written.
     bool OverMaximumUse(const Term& term, int32_t repetitions);
 
     OrdinalCache<SegmentPlan> _segments;
     OrdinalCache<ElementPlan> _elements;
     OrdinalCache<CompositePlan> _composites;
-    // A term's maximum use when it reads as a number.
-    OrdinalCache<std::optional<int32_t>> _maximumUse;
+    OrdinalCache<UseLimit> _useLimits;
     BalancingRules _balancingRules;
     // Findings of the syntax and balancing rules not yet recorded.
     std::vector<ElementFinding> _findings;

@@ -78,26 +78,40 @@ TEST(JWriterLayout, ElementsRepetitionsAndComposites) {
 }
 
 TEST(JWriterLayout, RepeatingSegmentsAndLoops) {
-    ExpectLayout(ElementsMap().Json(),
-                 {
-                     {{"B*1", "B*2"}, R"("B":[{"Rep_1":["1"]},{"Rep_1":["2"]}])"},
-                     // A segment that may not repeat: its second occurrence is not written.
-                     {{"A*1", "A*2"}, R"("A":{"E1_1":"1"})"},
-                     {{"C*1", "D*1", "C*2", "C*3"},
-                      R"("LoopL1":[{"C":{"X_1":"1"},"D":{"X_1":"1"}},{"C":{"X_1":"2"}},)"
-                      R"({"C":{"X_1":"3"}}])"},
-                     {{"G*1"}, R"("LoopL2":{"G":{"X_1":"1"}})"},
-                     {{"C*1", "G*1"}, R"("LoopL1":[{"C":{"X_1":"1"}}],"LoopL2":{"G":{"X_1":"1"}})"},
-                 });
+    ExpectLayout(
+        ElementsMap().Json(),
+        {
+            {{"B*1", "B*2"}, R"("B":[{"Rep_1":["1"]},{"Rep_1":["2"]}])"},
+            // A term that may not repeat but comes again holds its instances in an
+            // array, so that none is lost.
+            {{"A*1", "A*2", "A*3"}, R"("A":[{"E1_1":"1"},{"E1_1":"2"},{"E1_1":"3"}])"},
+            {{"A*1", "A*2", "G*1"},
+             R"("A":[{"E1_1":"1"},{"E1_1":"2"}],"LoopL2":{"G":{"X_1":"1"}})"},
+            {{"G*1", "G*2", "G*3"},
+             R"("LoopL2":[{"G":{"X_1":"1"}},{"G":{"X_1":"2"}},{"G":{"X_1":"3"}}])"},
+            // The first instance's strings hold brackets and quotes.
+            {{"G*{\"]", "G*2"}, R"("LoopL2":[{"G":{"X_1":"{\u0022]"}},{"G":{"X_1":"2"}}])"},
+            {{"C*1", "D*1", "C*2", "C*3"},
+             R"("LoopL1":[{"C":{"X_1":"1"},"D":{"X_1":"1"}},{"C":{"X_1":"2"}},)"
+             R"({"C":{"X_1":"3"}}])"},
+            {{"G*1"}, R"("LoopL2":{"G":{"X_1":"1"}})"},
+            {{"C*1", "G*1"}, R"("LoopL1":[{"C":{"X_1":"1"}}],"LoopL2":{"G":{"X_1":"1"}})"},
+        });
 }
 
-TEST(JWriterLayout, RepeatingElementWithoutRepetitionSeparatorFails) {
-    const std::string text = Interchange({"ST*850*1", "B*A", "SE*3*1"}, "004010", "00401", "U");
-    const ParseRun run = ParseX12(text, Serve(ElementsMap().Json()));
-    ASSERT_EQ(run.Errors.size(), 1u);
-    EXPECT_EQ(run.Errors[0].Code, 501);
-    EXPECT_EQ(run.Errors[0].Index, 4);
-    EXPECT_NE(run.Errors[0].Message->find("RepetitionDataElement"), std::string::npos);
+TEST(JWriterLayout, RepeatingTermsWithoutRepetitionSeparatorHoldOneValue) {
+    for (const char* isaVersion : {"00401", "00501"}) {
+        SCOPED_TRACE(isaVersion);
+        const std::string text =
+            Interchange({"ST*850*1", "B*A^B*X:Y*Q^R:S", "SE*3*1"}, "004010", isaVersion,
+                        isaVersion == std::string("00401") ? "^" : "U");
+        const ParseRun run = ParseX12(text, Serve(ElementsMap().Json()));
+        EXPECT_TRUE(run.Errors.empty());
+        EXPECT_NE(run.Json.find(R"("B":[{"Rep_1":["A^B"],"Comp_2":{"P1_1":"X","P2_2":"Y"},)"
+                                R"("Reps_3":[{"P1_1":"Q^R","P2_2":"S"}]}])"),
+                  std::string::npos)
+            << run.Json;
+    }
 }
 
 TreeMap AllMap(const std::string& groupRepeats) {
@@ -126,10 +140,14 @@ TEST(JWriterLayout, AllGroupInstances) {
                       R"("AllInfo":[{"LoopL":{"C":{"X_1":"1"},"D":{"X_1":"1"}},"A":{"X_1":"1"}},)"
                       R"({"LoopL":{"C":{"X_1":"2"}}}])"},
                  });
-    // A group that may not repeat drops a second instance up to its next member.
+    // A group that may not repeat holds a second instance in an array all the same.
     ExpectLayout(AllMap("1").Json(),
                  {{{"A*1", "C*1", "D*1", "A*2", "C*2"},
-                   R"("AllInfo":{"A":{"X_1":"1"},"LoopL":{"C":{"X_1":"1"},"D":{"X_1":"1"}}})"}});
+                   R"("AllInfo":[{"A":{"X_1":"1"},"LoopL":{"C":{"X_1":"1"},"D":{"X_1":"1"}}},)"
+                   R"({"A":{"X_1":"2"},"LoopL":{"C":{"X_1":"2"}}}])"},
+                  {{"C*1", "D*1", "C*2", "A*1"},
+                   R"("AllInfo":{"LoopL":[{"C":{"X_1":"1"},"D":{"X_1":"1"}},{"C":{"X_1":"2"}}],)"
+                   R"("A":{"X_1":"1"}})"}});
 }
 
 TEST(JWriterLayout, UnterminatedTransactionSetsAreClosedWithTheirOwnModel) {

@@ -17,7 +17,9 @@ TEST(MatcherFixture, FixtureInterchangesParseCompletely) {
     const FixtureCase cases[] = {
         {"/x12/850_purchase_order.x12",
          67,
-         {R"("AllHeaderInformation":{"REF":[{"ReferenceIdentificationQualifier_1":"DP")",
+         {R"("AllHeaderInformation":[{"REF":[{"ReferenceIdentificationQualifier_1":"DP")",
+          // REF again after PER begins a second instance of the group, which is kept.
+          R"(]},{"REF":[{"ReferenceIdentificationQualifier_1":"IA")",
           R"("ReferenceIdentifier_4":{"ReferenceIdentificationQualifier_1":"PO")",
           R"("MSG":[{"FreeFormMessageText_1":"Deliver to dock 4 between 8am \u0026 4pm"})",
           R"("LoopPID":[{"PID":{"ItemDescriptionType_1":"F","Description_5":"RED WIDGET 10-PACK"}},)",

@@ -60,6 +60,8 @@ TEST(ElementChecks, TypeChecksByTypeName) {
         {"X12_R", "+5", 30},
         {"X12_R", "5-", 30},
         {"X12_R", "1.2.3", 30},
+        {"X12_R", "5.00^", 30},
+        {"X12_R", "", 30},
         {"X12_R", "1E3", 30},
         {"X12_R", "1,5", 30},
         // Dates: 6 or 8 characters, exact calendar.
@@ -267,8 +269,6 @@ TEST(ElementChecks, DatePeriods) {
 
 TEST(ElementChecks, FailuresThatEndReading) {
     const ValidateOptions options;
-    // An empty repetition of a decimal element cannot be checked.
-    EXPECT_THROW(ElementValidator::ValidateX12Type("", Def("X12_R"), options, ""), X12Exception);
     Element untyped;
     untyped.Tag = "93";
     EXPECT_THROW(ElementValidator::ValidateX12Type("x", untyped, options, ""), X12Exception);

@@ -113,11 +113,12 @@ TEST(AckInterchanges, WholeAcknowledgmentsOfFaultyInterchanges) {
          {},
          std::nullopt,
          HlMap()},
-        // The copy is left out: it holds the repetition separator.
-        {"a repetition finding",
+        // In an element that does not repeat the repetition separator is part of a value too
+        // long; the copy is left out: it holds the separator.
+        {"a repetition separator in an element that does not repeat",
          Interchange(Set("0001", "BEG*00^01*SA*PO1**20261221~PO1*1*1*EA*9.95~")),
          OneGroup("A*000",
-                  "AK2*850*0001~IK3*BEG*2**8~IK4*1::2*353*12~IK5*R*5~AK9*R*1*1*0~"
+                  "AK2*850*0001~IK3*BEG*2**8~IK4*1*353*5~IK5*R*5~AK9*R*1*1*0~"
                   "SE*8*0001~")},
         {"a separator inside a bad value",
          Interchange(Set("0001", "BEG*00*SA*PO1**20261:21~PO1*1*1*EA*9.95~")),

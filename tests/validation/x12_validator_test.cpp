@@ -55,10 +55,14 @@ TEST(ValidationDriver, ElementFindings) {
         {"mandatory written empty", {"AAA**y"}, {"11@4 e1 c1 r0 tag=AAA etag=One"}},
         {"optional empty elements", {"AAA*x****"}, {"13@4 e5 c0 r0 tag=AAA"}},
         {"surplus elements give one finding", {"AAA*x*y*z*w*v*u"}, {"13@4 e5 c0 r0 tag=AAA"}},
-        {"repetition over the maximum", {"AAA*x*a^b"}, {"21@4 e2 c1 r2 tag=AAA etag=Two data=a^b"}},
-        {"empty repetition counts",
-         {"AAA*x***a^^b"},
-         {"21@4 e4 c1 r3 tag=AAA etag=Twice data=a^^b"}},
+        {"repetition over the maximum",
+         {"AAA*x***a^b^c"},
+         {"21@4 e4 c1 r3 tag=AAA etag=Twice data=a^b^c"}},
+        {"a separator in an element that does not repeat is part of its value", {"AAA*x*a^b"}, {}},
+        {"empty repetitions are skipped", {"AAA*x***a^^b"}, {}},
+        {"empty repetitions are not counted",
+         {"AAA*x***^a^^b^c^"},
+         {"21@4 e4 c1 r3 tag=AAA etag=Twice data=^a^^b^c^"}},
         {"without a repetition separator it is one value", {"AAA*x*a^b"}, {}, false},
         {"composite absent", {"CCC"}, {"11@4 e1 c0 r0 tag=CCC etag=Comp loop=LC"}},
         {"surplus component", {"CCC*a:b:c"}, {"22@4 e1 c3 r1 tag=CCC loop=LC"}},
@@ -73,8 +77,8 @@ TEST(ValidationDriver, ElementFindings) {
          {"CCC*a^a^a"},
          {"21@4 e1 c0 r3 tag=CCC etag=Comp loop=LC"}},
         {"findings sorted by segment, then element",
-         {"AAA*x*a^b*****", "CCC*a:b:c*t*u"},
-         {"21@4 e2 c1 r2 tag=AAA etag=Two data=a^b", "13@4 e5 c0 r0 tag=AAA",
+         {"AAA*x***a^b^c**", "CCC*a:b:c*t*u"},
+         {"21@4 e4 c1 r3 tag=AAA etag=Twice data=a^b^c", "13@4 e5 c0 r0 tag=AAA",
           "22@5 e1 c3 r1 tag=CCC loop=LC", "13@5 e3 c0 r0 tag=CCC loop=LC"}},
     };
     const auto maps = OneMap(DriverMap());
@@ -95,7 +99,7 @@ ValidateOptions WithLimits(int32_t snipLevel, int32_t maxErrors) {
 }
 
 // AAA is mapped once, so its second and third occurrences are over the maximum.
-const std::vector<std::string> kThreeAaa = {"AAA", "AAA*x*a^b*****", "AAA"};
+const std::vector<std::string> kThreeAaa = {"AAA", "AAA*x***a^b^c**", "AAA"};
 
 TEST(ValidationDriver, MaxErrorsStopsTheSegmentsAndTheEndChecks) {
     const auto maps = OneMap(DriverMap());
@@ -104,7 +108,7 @@ TEST(ValidationDriver, MaxErrorsStopsTheSegmentsAndTheEndChecks) {
     EXPECT_EQ(full.Findings(), (std::vector<std::string>{
                                    "11@4 e1 c1 r0 tag=AAA etag=One",
                                    "105@5 e0 c0 r0 tag=AAA",
-                                   "21@5 e2 c1 r2 tag=AAA etag=Two data=a^b",
+                                   "21@5 e4 c1 r3 tag=AAA etag=Twice data=a^b^c",
                                    "13@5 e5 c0 r0 tag=AAA",
                                    "11@6 e1 c1 r0 tag=AAA etag=One",
                                }));
@@ -113,7 +117,7 @@ TEST(ValidationDriver, MaxErrorsStopsTheSegmentsAndTheEndChecks) {
     ValidationRun limited(text, maps, WithLimits(2, 2));
     EXPECT_EQ(limited.Findings(), (std::vector<std::string>{
                                       "11@4 e1 c1 r0 tag=AAA etag=One",
-                                      "21@5 e2 c1 r2 tag=AAA etag=Two data=a^b",
+                                      "21@5 e4 c1 r3 tag=AAA etag=Twice data=a^b^c",
                                       "13@5 e5 c0 r0 tag=AAA",
                                   }));
     EXPECT_EQ(limited.Set().DataCount, 9);
