@@ -3,11 +3,13 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <boost/json/basic_parser_impl.hpp>
 #include <chrono>
 #include <vector>
 
 #include "base/json_event_handler.h"
+#include "base/logger.h"
 #include "model/exceptions.h"
 
 namespace x12 {
@@ -390,6 +392,10 @@ struct RegexSyntax::Impl {
     std::unique_ptr<icu::RegexPattern> pattern;
     std::unique_ptr<icu::RegexMatcher> matcher;
     std::chrono::steady_clock::time_point deadline;
+    // Time spent searching so far: a pattern that is slow on many values is stopped as a whole,
+    // not only search by search.
+    std::chrono::steady_clock::duration spent{};
+    std::chrono::steady_clock::duration budget{};
 
     // The engine calls back every few thousand steps; a search past its second stops there.
     static UBool Continue(const void* context, int32_t) {
@@ -397,8 +403,14 @@ struct RegexSyntax::Impl {
     }
 };
 
-RegexSyntax::RegexSyntax(std::string_view validSymbols) : _impl(std::make_unique<Impl>()) {
+RegexSyntax::RegexSyntax(std::string_view validSymbols, std::chrono::milliseconds budget)
+    : _impl(std::make_unique<Impl>()) {
+    _impl->budget = budget;
     if (validSymbols.empty()) throw ArgumentNullException("validSymbols");
+    if (validSymbols.size() > kMaxPatternBytes) {
+        throw X12Exception("The pattern of validate.regex is longer than " +
+                           std::to_string(kMaxPatternBytes) + " bytes");
+    }
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
     const icu::UnicodeString pattern = icu::UnicodeString::fromUTF8(
@@ -419,10 +431,22 @@ bool RegexSyntax::IsValid(std::string_view value) const {
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(
         icu::StringPiece(value.data(), static_cast<int32_t>(value.size())));
     _impl->matcher->reset(text);
-    _impl->deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto start = std::chrono::steady_clock::now();
+    const auto left = _impl->budget - _impl->spent;
+    _impl->deadline = start + std::min<std::chrono::steady_clock::duration>(kSearchTimeOut, left);
     const bool found = _impl->matcher->find(status);
+    _impl->spent += std::chrono::steady_clock::now() - start;
     if (status == U_REGEX_STOPPED_BY_CALLER) {
-        throw X12Exception("The pattern search ran past its time-out");
+        if (_impl->spent < _impl->budget) {
+            throw X12Exception("The pattern search ran past its time-out");
+        }
+        const std::string message =
+            "Pattern matching of validate.regex took more than " +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::milliseconds>(_impl->budget).count()) +
+            " ms in this call; validation stops. Use a simpler pattern.";
+        Log(4, message);
+        throw X12Exception(message);
     }
     if (U_FAILURE(status))
         throw X12Exception(std::string("Pattern search failed: ") + u_errorName(status));

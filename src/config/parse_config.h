@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,10 +10,18 @@
 
 namespace x12 {
 
-// A regular expression searched in the value, with a match time-out of about one second.
+// A regular expression searched in the value, with a match time-out of about one second per
+// search and a few seconds for all searches of one object, which serves one call.
 class RegexSyntax final : public SyntaxSet {
   public:
-    explicit RegexSyntax(std::string_view validSymbols);
+    static constexpr size_t kMaxPatternBytes = 4096;
+    static constexpr std::chrono::seconds kSearchTimeOut{1};
+    static constexpr std::chrono::milliseconds kSearchBudget{5000};
+
+    // Raises for a pattern that does not compile or is longer than kMaxPatternBytes. budget
+    // bounds the time of all searches together.
+    explicit RegexSyntax(std::string_view validSymbols,
+                         std::chrono::milliseconds budget = kSearchBudget);
     ~RegexSyntax() override;
     bool IsValid(std::string_view value) const override;
 

@@ -14,7 +14,8 @@ X12Exception Unusable(int32_t id, const std::string& why) {
 
 }  // namespace
 
-BalancingRule::BalancingRule(const Rule& rule) : _id(rule.Id) {
+BalancingRule::BalancingRule(const Rule& rule, char32_t decimalMark)
+    : _id(rule.Id), _format(NumberFormat::X12(decimalMark)) {
     if (!rule.SubRules || rule.SubRules->empty()) throw Unusable(_id, "has no sub-rules.");
     const auto& first = rule.SubRules->front().Elements;
     if (!first || first->size() < 2) throw Unusable(_id, "names no anchor element.");
@@ -50,7 +51,7 @@ void BalancingRule::Add(int32_t segmentOrdinal, int32_t segmentIndex, int32_t el
         }
     }
     if (text.empty()) return;
-    if (const std::optional<Decimal> value = Decimal::Parse(text, NumberFormat::Current())) {
+    if (const std::optional<Decimal> value = Decimal::Parse(text, _format)) {
         Decimal& sum = _sums[slot->second].second;
         sum = sum + *value;
     }
@@ -93,16 +94,16 @@ std::optional<Decimal> BalancingRule::Failure() const {
     }
 }
 
-void BalancingRule::Validate(std::vector<ElementFinding>& findings) {
+void BalancingRule::Validate(std::vector<ElementFinding>& findings, int32_t endIndex) {
     if (const std::optional<Decimal> reported = Failure()) {
-        findings.push_back({.Index = _anchorIndex + 1,
+        findings.push_back({.Index = (_anchorIndex > 0 ? _anchorIndex : endIndex) + 1,
                             .SegmentOrdinal = _anchorSegment,
                             .ElementOrdinal = _anchorElementOrdinal,
                             .ElementIndex = _anchorElement,
                             .CompositeIndex = 1,
                             .RepetitionIndex = 0,
                             .Code = ResultCode::BalancingFailed,
-                            .Data = reported->ToString(NumberFormat::Current())});
+                            .Data = reported->ToString(_format)});
     }
     _anchorIndex = 0;
     _anchorElementOrdinal = 0;
@@ -112,7 +113,7 @@ void BalancingRule::Validate(std::vector<ElementFinding>& findings) {
 void BalancingRules::Sync(const FSet& map) {
     if (!map.Rules) return;
     for (size_t i = _rules.size(); i < map.Rules->size(); ++i) {
-        _rules.emplace_back((*map.Rules)[i]);
+        _rules.emplace_back((*map.Rules)[i], _decimalMark);
     }
 }
 
@@ -124,8 +125,8 @@ void BalancingRules::Add(int32_t segmentOrdinal, int32_t segmentIndex, int32_t e
     }
 }
 
-void BalancingRules::Validate(std::vector<ElementFinding>& findings) {
-    for (BalancingRule& rule : _rules) rule.Validate(findings);
+void BalancingRules::Validate(std::vector<ElementFinding>& findings, int32_t endIndex) {
+    for (BalancingRule& rule : _rules) rule.Validate(findings, endIndex);
 }
 
 }  // namespace x12

@@ -21,16 +21,19 @@ class FSet;
 class BalancingRule {
   public:
     // Prepares the sums and the anchor; raises when the rule names no anchor element, has a
-    // part without a segment or names one element twice.
-    explicit BalancingRule(const Rule& rule);
+    // part without a segment or names one element twice. Values are read, and sums written, with
+    // the decimal mark of X12, whatever the host's locale.
+    explicit BalancingRule(const Rule& rule, char32_t decimalMark = U'.');
 
     // One element of a checked segment: segmentIndex is the 0-based driver position, position
     // the 1-based place in the segment's element list, text the element's whole text.
     void Add(int32_t segmentOrdinal, int32_t segmentIndex, int32_t elementOrdinal, int32_t position,
              std::string_view text, std::vector<ElementFinding>& findings);
     // Checks the group by the rule's kind, appends at most one finding and resets the sums.
-    // A kind outside 1 to 10 raises.
-    void Validate(std::vector<ElementFinding>& findings);
+    // A group whose anchor never came is reported at endIndex, the driver position of the SE
+    // that ends it, so that the finding lies in its transaction set. A kind outside 1 to 10
+    // raises.
+    void Validate(std::vector<ElementFinding>& findings, int32_t endIndex = 0);
 
     int32_t Id() const { return _id; }
     int32_t AnchorSegment() const { return _anchorSegment; }
@@ -53,6 +56,7 @@ class BalancingRule {
     }
 
     int32_t _id;
+    NumberFormat _format;
     std::vector<std::pair<std::pair<int32_t, int32_t>, Decimal>> _sums;
     std::unordered_map<uint64_t, size_t> _slots;
     int32_t _anchorSegment = 0;
@@ -64,16 +68,18 @@ class BalancingRule {
 // The balancing rules of a running map, prepared as the map gains them.
 class BalancingRules {
   public:
+    explicit BalancingRules(char32_t decimalMark) : _decimalMark(decimalMark) {}
     // Prepares the rules that the map gained since the last call; raises for an unusable one.
     void Sync(const FSet& map);
     bool empty() const { return _rules.empty(); }
     // Feeds one element to every rule in map order.
     void Add(int32_t segmentOrdinal, int32_t segmentIndex, int32_t elementOrdinal, int32_t position,
              std::string_view text, std::vector<ElementFinding>& findings);
-    // Checks every rule in map order, at the end of a transaction set.
-    void Validate(std::vector<ElementFinding>& findings);
+    // Checks every rule in map order, at the SE at driver position endIndex.
+    void Validate(std::vector<ElementFinding>& findings, int32_t endIndex);
 
   private:
+    char32_t _decimalMark;
     std::vector<BalancingRule> _rules;
 };
 

@@ -7,6 +7,8 @@
 #include <array>
 #include <limits>
 
+#include "base/separators.h"
+
 namespace x12 {
 
 namespace {
@@ -171,6 +173,12 @@ NumberFormat NumberFormat::Current() {
     if (positive && *positive) format.PositiveSign = positive;
     const char* negative = LocaleText(NEGATIVE_SIGN, locale);
     if (negative && *negative) format.NegativeSign = negative;
+    return format;
+}
+
+NumberFormat NumberFormat::X12(char32_t decimalMark) {
+    NumberFormat format;
+    format.DecimalSeparator = ToUtf8(decimalMark);
     return format;
 }
 

@@ -19,6 +19,8 @@ struct NumberFormat {
     std::string NegativeSign = "-";
 
     static NumberFormat Current();
+    // The symbols of numbers written in X12: the decimal mark, no group separator, + and -.
+    static NumberFormat X12(char32_t decimalMark);
 };
 
 // A 32-bit integer with white space around it and one leading sign in the format's symbols.

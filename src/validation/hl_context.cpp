@@ -95,52 +95,54 @@ std::optional<int32_t> HlContext::GetIdInt() const {
     return SegmentHelper::ParseInteger(Id);
 }
 
-void HlContext::Validate(const HlList& list, bool skipHlSeq, ValidationSet& validationSet,
-                         const FSet& map) const {
+HlContext::Fault HlContext::FirstFault(const HlList& list, bool skipHlSeq) const {
     const std::vector<HlContext>& items = list.Items();
     const HlContext* parent = nullptr;
     if (MapParent) {
         parent = &items.at(*MapParent);
     } else {
         const std::vector<const HlContext*> candidates = GetParents(list);
-        if (candidates.size() > 1)
-            return AddError(ResultCode::ParentMustBeOnlyOne, 2, validationSet, map);
+        if (candidates.size() > 1) return {ResultCode::ParentMustBeOnlyOne, 2};
         if (candidates.size() == 1) parent = candidates.front();
     }
     const HlContext* previous = _position > 0 ? &items.at(_position - 1) : nullptr;
     const bool childless = IsOne(ChildCode) && !HasChildHL(list);
     if (parent != nullptr) {
-        if (previous == nullptr)
-            return AddError(ResultCode::RootParentIdNotBlank, 2, validationSet, map);
-        if (ParentId.empty()) return AddError(ResultCode::NoParentId, 2, validationSet, map);
-        if (ParentId != parent->Id)
-            return AddError(ResultCode::ParentAndChildIdsMismatch, 2, validationSet, map);
+        if (previous == nullptr) return {ResultCode::RootParentIdNotBlank, 2};
+        if (ParentId.empty()) return {ResultCode::NoParentId, 2};
+        if (ParentId != parent->Id) return {ResultCode::ParentAndChildIdsMismatch, 2};
         if (!parent->ChildCode.empty() && !IsOne(parent->ChildCode)) {
-            return AddError(ResultCode::ParentNotMarkedForChildren, 4, validationSet, map);
+            return {ResultCode::ParentNotMarkedForChildren, 4};
         }
-        if (childless) return AddError(ResultCode::ParentHasNoChildren, 4, validationSet, map);
-        if (skipHlSeq) return;
+        if (childless) return {ResultCode::ParentHasNoChildren, 4};
+        if (skipHlSeq) return {};
         const std::optional<int32_t> number = GetIdInt();
         const std::optional<int32_t> previousNumber = previous->GetIdInt();
-        if (!number || !previousNumber)
-            return AddError(ResultCode::IdNotNumeric, 1, validationSet, map);
-        if (int64_t{*number} != int64_t{*previousNumber} + 1) {
-            return AddError(ResultCode::IdNotSequential, 1, validationSet, map);
-        }
-        return;
+        if (!number || !previousNumber) return {ResultCode::IdNotNumeric, 1};
+        if (int64_t{*number} != int64_t{*previousNumber} + 1)
+            return {ResultCode::IdNotSequential, 1};
+        return {};
     }
     if (previous != nullptr) {
-        if (!IsHipaa(list)) return AddError(ResultCode::NoParentFoundById, 2, validationSet, map);
-        if (!ParentId.empty())
-            return AddError(ResultCode::ParentIdOnlyInChildren, 2, validationSet, map);
-        if (childless) return AddError(ResultCode::ParentHasNoChildren, 4, validationSet, map);
-        return;
+        if (!IsHipaa(list)) return {ResultCode::NoParentFoundById, 2};
+        if (!ParentId.empty()) return {ResultCode::ParentIdOnlyInChildren, 2};
+        if (childless) return {ResultCode::ParentHasNoChildren, 4};
+        return {};
     }
-    if (!ParentId.empty())
-        return AddError(ResultCode::ParentIdOnlyInChildren, 2, validationSet, map);
-    if (!skipHlSeq && !IsOne(Id))
-        return AddError(ResultCode::ParentIdMustBeOne, 1, validationSet, map);
-    if (childless) return AddError(ResultCode::ParentHasNoChildren, 4, validationSet, map);
+    if (!ParentId.empty()) return {ResultCode::ParentIdOnlyInChildren, 2};
+    if (!skipHlSeq && !IsOne(Id)) return {ResultCode::ParentIdMustBeOne, 1};
+    if (childless) return {ResultCode::ParentHasNoChildren, 4};
+    return {};
+}
+
+void HlContext::Validate(const HlList& list, bool skipHlSeq, ValidationSet& validationSet,
+                         const FSet& map) const {
+    Fault fault = FirstFault(list, skipHlSeq);
+    // An identifier that an earlier HL of the set already has makes parent references
+    // ambiguous, whether or not the numbers are checked for sequence.
+    if (fault.Code == 0 && !Id.empty() && list.WithId(Id)->front() != _position)
+        fault = {ResultCode::IdNotSequential, 1};
+    if (fault.Code != 0) AddError(fault.Code, fault.Position, validationSet, map);
 }
 
 void HlContext::AddError(int32_t code, int32_t position, ValidationSet& validationSet,

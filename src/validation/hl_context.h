@@ -68,6 +68,13 @@ class HlContext {
     std::string_view ChildCode;
 
   private:
+    // A finding's code and the 1-based HL element it is at; code 0 for none.
+    struct Fault {
+        int32_t Code = 0;
+        int32_t Position = 0;
+    };
+    // The first check that fails, in the order the checks are made.
+    Fault FirstFault(const HlList& list, bool skipHlSeq) const;
     // Position of this HL in the transaction set's list.
     size_t _position = 0;
     // The HL element at a 1-based position (1, 2 or 4).

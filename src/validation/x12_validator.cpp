@@ -58,6 +58,7 @@ X12Validator::X12Validator(const x12::Separators& separators,
                            std::optional<ValidateOptions> options)
     : Separators(separators),
       Options(options ? std::move(*options) : ValidateOptions()),
+      _balancingRules(Options.DecimalMark),
       _elementSeparator(separators.DataElement),
       _componentSeparator(TextOf(separators.ComponentDataElement)),
       _repetitionSeparator(TextOf(separators.RepetitionDataElement)) {}
@@ -117,7 +118,7 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
                 if (capped) break;
                 CheckTransactionSet(map);
                 if (Options.SnipLevel >= 3 && !_balancingRules.empty()) {
-                    _balancingRules.Validate(_findings);
+                    _balancingRules.Validate(_findings, p);
                     AddFindings(map);
                 }
             }

@@ -54,6 +54,19 @@ TEST(ParseConfig, ReadingFailures) {
         "{/* note */}",
         "{\"validate\":{\"regex\":\"(\"}}",
     };
+    // A pattern longer than a few kilobytes is refused, one of that length is not.
+    const auto withPattern = [](size_t length) {
+        return "{\"validate\":{\"regex\":\"" + std::string(length, 'a') + "\"}}";
+    };
+    EXPECT_NO_THROW(
+        ParseConfig::Read(withPattern(RegexSyntax::kMaxPatternBytes))->Validate->ToReadOptions());
+    try {
+        ParseConfig::Read(withPattern(RegexSyntax::kMaxPatternBytes + 1))
+            ->Validate->ToReadOptions();
+        ADD_FAILURE() << "a long pattern was taken";
+    } catch (const X12Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("longer than 4096 bytes"), std::string::npos);
+    }
     for (const char* json : cases) {
         EXPECT_THROW(
             {
@@ -151,4 +164,19 @@ TEST(RegexSyntax, RefusesAnEmptyPatternAndSearchesAnywhere) {
     EXPECT_TRUE(digits.IsValid("AB1"));
     EXPECT_FALSE(digits.IsValid("ABC"));
     EXPECT_TRUE(RegexSyntax("^\\p{L}+$").IsValid("\xC3\x89t\xC3\xA9"));
+}
+
+TEST(RegexSyntax, AllSearchesTogetherAreBounded) {
+    // Backtracking that would take far longer than a second on this value.
+    const RegexSyntax slow("^(a+)+$", std::chrono::milliseconds(50));
+    EXPECT_TRUE(slow.IsValid("aaaa"));
+    const std::string value = std::string(40, 'a') + "b";
+    try {
+        slow.IsValid(value);
+        ADD_FAILURE() << "the search was not stopped";
+    } catch (const X12Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Pattern matching of validate.regex took more than 50 ms in this call; "
+                     "validation stops. Use a simpler pattern.");
+    }
 }

@@ -46,12 +46,14 @@ struct Feed {
     std::string text;
 };
 
-std::vector<ElementFinding> Feeding(BalancingRule& rule, const std::vector<Feed>& feeds) {
+// The feeds, then the check at an SE at driver position endIndex.
+std::vector<ElementFinding> Feeding(BalancingRule& rule, const std::vector<Feed>& feeds,
+                                    int32_t endIndex = 9) {
     std::vector<ElementFinding> findings;
     for (const Feed& f : feeds) {
         rule.Add(f.segment, f.index, 500 + f.position, f.position, f.text, findings);
     }
-    rule.Validate(findings);
+    rule.Validate(findings, endIndex);
     return findings;
 }
 
@@ -208,11 +210,13 @@ TEST(BalancingRules, EachAnchorOccurrenceClosesThePreviousGroup) {
     EXPECT_EQ(findings[1].Data, "1");
 }
 
-TEST(BalancingRules, WithoutAnchorTheTotalIsZero) {
+TEST(BalancingRules, WithoutAnchorTheTotalIsZeroAndTheFindingLiesAtTheSe) {
     BalancingRule rule(MakeRule(1, {{10, 3}, {20, 2}}));
-    const auto findings = Feeding(rule, {{20, 2, 2, "4"}, {30, 3, 2, "4"}, {0, 4, 2, "4"}});
+    const auto findings = Feeding(rule, {{20, 2, 2, "4"}, {30, 3, 2, "4"}, {0, 4, 2, "4"}}, 5);
     ASSERT_EQ(findings.size(), 1u);
-    EXPECT_EQ(findings[0].Index, 1);
+    EXPECT_EQ(findings[0].Index, 6);
+    EXPECT_EQ(findings[0].SegmentOrdinal, 10);
+    EXPECT_EQ(findings[0].ElementIndex, 3);
     EXPECT_EQ(findings[0].ElementOrdinal, 0);
     EXPECT_EQ(findings[0].Data, "0");
     // A group whose summed texts do not read compares zeros and passes.
@@ -341,7 +345,7 @@ END LC_MONETARY
 
 }  // namespace
 
-TEST(BalancingRules, SumsReadAndWriteInTheThreadsLocale) {
+TEST(BalancingRules, SumsReadAndWriteWithTheX12DecimalMarkInAnyLocale) {
     const x12test::ScratchDir dir;
     const std::string source = dir.Write("comma", kCommaLocale);
     // The compiler warns about the categories left out, which newlocale below does not need.
@@ -358,21 +362,28 @@ TEST(BalancingRules, SumsReadAndWriteInTheThreadsLocale) {
     const NumberFormat format = NumberFormat::Current();
     EXPECT_EQ(format.DecimalSeparator, ",");
     EXPECT_EQ(format.GroupSeparator, ".");
-    EXPECT_EQ(format.NegativeSign, "-");
     NumberFormat other;
     std::thread([&] { other = NumberFormat::Current(); }).join();
     EXPECT_EQ(other.DecimalSeparator, ".");
 
+    // The locale's marks mean nothing in X12: the first group balances, the second does not
+    // (1.5 is not 15), and the locale's own form of a number does not read.
     BalancingRule rule(MakeRule(1, {{10, 3}, {20, 2}}));
-    // The first group balances; in the second, 2.5 reads as 25 with the point as group mark.
-    const auto findings = Feeding(rule, {{10, 1, 3, "1.000,50"},
-                                         {20, 2, 2, "1.000,25"},
-                                         {20, 3, 2, "0,25"},
-                                         {10, 4, 3, "2,5"},
-                                         {20, 5, 2, "2.5"}});
+    const auto findings = Feeding(rule, {{10, 1, 3, "5.00"},
+                                         {20, 2, 2, "2.50"},
+                                         {20, 3, 2, "2.5"},
+                                         {10, 4, 3, "1.5"},
+                                         {20, 5, 2, "15"},
+                                         {20, 6, 2, "1.000,5"},
+                                         {20, 7, 2, "0,5"}});
+    // A configured decimal mark reads in its place.
+    BalancingRule commaMark(MakeRule(1, {{10, 3}, {20, 2}}), U',');
+    const auto configured = Feeding(commaMark, {{10, 1, 3, "2,5"}, {20, 2, 2, "2.5"}});
     uselocale(previous);
     freelocale(comma);
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].Index, 5);
-    EXPECT_EQ(findings[0].Data, "2,5");
+    EXPECT_EQ(findings[0].Data, "1.5");
+    ASSERT_EQ(configured.size(), 1u);
+    EXPECT_EQ(configured[0].Data, "2,5");
 }
