@@ -48,7 +48,7 @@ int32_t TreeMap::AddElement(int32_t parent, const ElementDef& element, int32_t p
     const int32_t id = _nextId++;
     const std::string name = element.Name + "_" + std::to_string(position);
     if (element.Components.empty()) {
-        _builder.Element(id, element.Name, 0, 99);
+        _builder.Element(id, element.Name, 0, 99, element.T);
         return AddNode(parent, 2, id, element.R, name, element.U);
     }
     const int32_t ordinal = AddNode(parent, 4, id, element.R, name, element.U);

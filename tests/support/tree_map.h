@@ -26,6 +26,7 @@ struct ElementDef {
     std::string R = "1";
     std::vector<ElementDef> Components{};
     char U = 'O';
+    std::string T = "X12_AN";  // the data type of a simple element
 };
 
 class TreeMap {

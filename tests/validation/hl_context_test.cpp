@@ -132,6 +132,12 @@ TEST(HlChecks, FindingsOfTheHierarchy) {
          {{34, 3, 2, "9"}},
          {{34, 3, 2, "9"}}},
         {"child numbered out of turn", true, {"HL*1**20*1", "HL*5*1*22*0"}, {{43, 2, 1, "5"}}, {}},
+        // An identifier used twice is a finding for every HL, numbered in turn or not.
+        {"identifiers used again",
+         true,
+         {"HL*1**20*1", "HL*2*1*22*0", "HL*2*1*22*0", "HL*1**20*1", "HL*2*1*22*0", "HL*2*1*22*0"},
+         {{43, 3, 1, "2"}, {43, 4, 1, "1"}, {43, 5, 1, "2"}, {43, 6, 1, "2"}},
+         {{43, 3, 1, "2"}, {43, 4, 1, "1"}, {43, 5, 1, "2"}, {43, 6, 1, "2"}}},
     };
     for (const HlCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/corpus.h"
 #include "support/parse_harness.h"
@@ -48,6 +49,26 @@ std::string WithoutTrailingLineBreaks(std::string text) {
     return text;
 }
 
+// The tags of the segments of an interchange text, in order, line breaks between them aside.
+std::vector<std::string> SegmentTags(const std::string& x12) {
+    const size_t isa = x12.find("ISA");
+    if (isa == std::string::npos || x12.size() < isa + 106) return {};
+    const char element = x12[isa + 3];
+    const char terminator = x12[isa + 105];
+    std::vector<std::string> tags;
+    size_t at = isa;
+    while (at < x12.size()) {
+        while (at < x12.size() && (x12[at] == '\r' || x12[at] == '\n')) ++at;
+        if (at >= x12.size()) break;
+        size_t end = x12.find(terminator, at);
+        if (end == std::string::npos) end = x12.size();
+        const std::string segment = x12.substr(at, end - at);
+        tags.push_back(segment.substr(0, segment.find(element)));
+        at = end + 1;
+    }
+    return tags;
+}
+
 struct Rebuilt {
     std::string Json;  // parse's JSON of the input
     std::string X12;   // build of that JSON
@@ -69,6 +90,8 @@ std::optional<Rebuilt> RoundTrip(const std::filesystem::path& path, std::string&
     int32_t code = -1;
     Rebuilt rebuilt{run.Json, Build(run.Json, suffix, code)};
     EXPECT_EQ(code, X12B_OK);
+    // Every segment comes back, in its place.
+    EXPECT_EQ(SegmentTags(rebuilt.X12), SegmentTags(x12));
     EXPECT_TRUE(Merge(run.Json, suffix, code) == rebuilt.X12) << "merge differs from build";
     EXPECT_EQ(code, X12B_OK);
     return rebuilt;
@@ -77,9 +100,9 @@ std::optional<Rebuilt> RoundTrip(const std::filesystem::path& path, std::string&
 }  // namespace
 
 // What is compared: the rebuilt text is the input byte for byte (up to the line breaks after
-// the last segment), or else differs only in what parse itself does not keep (such as a repeat
-// of a segment used once, an empty repetition, or elements the map leaves out), so that parsing
-// it again gives the same JSON. Answers whether the text came back byte for byte.
+// the last segment), or else differs only in what parse itself does not keep (such as an empty
+// repetition, or elements the map leaves out), so that parsing it again gives the same JSON.
+// Answers whether the text came back byte for byte.
 bool ComesBack(const std::string& x12, const Rebuilt& rebuilt) {
     if (WithoutTrailingLineBreaks(rebuilt.X12) == WithoutTrailingLineBreaks(x12)) return true;
     const x12::test::ParseRun again = x12::test::ParseX12(rebuilt.X12, x12::test::FixtureMaps());
