@@ -233,8 +233,7 @@ void X12Validator::ValidateElement(std::string_view value, std::optional<std::st
         }
     };
     if (value.empty()) return missing();
-    // In an element that does not repeat, a repetition separator is part of the value.
-    if (!_repetitionSeparator || !UseOf(term).Repeats) {
+    if (!CutsIntoRepetitions(value, term)) {
         ValidateSingleElement(value, previous, term, segmentOrdinal, index, elementIndex,
                               componentIndex, _repetitionSeparator ? 1 : repetition, map);
         return;
@@ -261,7 +260,7 @@ void X12Validator::ValidateComposite(std::string_view value, const Term& term,
         }
     };
     if (value.empty()) return missing();
-    if (!_repetitionSeparator || !UseOf(term).Repeats) {
+    if (!CutsIntoRepetitions(value, term)) {
         ValidateSingleComposite(value, term, segmentOrdinal, index, elementIndex,
                                 _repetitionSeparator ? 1 : 0, map);
         return;
@@ -274,6 +273,13 @@ void X12Validator::ValidateComposite(std::string_view value, const Term& term,
         AddFinding(segmentOrdinal, index, 21, elementIndex + 1, term.O, 0, count, std::nullopt,
                    map);
     }
+}
+
+// A value without a repetition separator is one repetition, and in a term that does not repeat
+// the separator is part of the value.
+bool X12Validator::CutsIntoRepetitions(std::string_view value, const Term& term) {
+    return _repetitionSeparator && _repetitionSeparator->Find(value) != std::string_view::npos &&
+           UseOf(term).Repeats;
 }
 
 // Empty repetitions are skipped, as the parsed-data JSON skips them; answers how many were not.

@@ -111,6 +111,7 @@ class X12Validator {
                     std::optional<std::string_view> data, const FSet& map);
     // Records the findings of the syntax and balancing rules and empties the list.
     void AddFindings(const FSet& map);
+    bool CutsIntoRepetitions(std::string_view value, const Term& term);
     // Calls checkOne (repetition, 1-based number) for every repetition of a repeating value.
     template <class CheckOne>
     int32_t ForEachRepetition(std::string_view value, CheckOne checkOne);
