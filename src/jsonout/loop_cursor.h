@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/json_bytes.h"
+#include "jsonout/split_units.h"
+#include "jsonout/term_cache.h"
+
+namespace x12 {
+
+// Where the writer stands in the loops of the open transaction set: the JSON objects and arrays
+// open for loop and segment terms, innermost last, and the members already seen in each open
+// All group. It opens and closes them as each segment's term asks.
+class LoopCursor {
+  public:
+    LoopCursor(JsonWriter& writer, ByteBuffer& output, SplitUnits& units)
+        : _writer(writer), _output(output), _units(units) {}
+
+    // Steps to a new object for the term.
+    void Add(const TermInfo& term);
+    // The member of an All group is present: opens the group or its next instance as needed.
+    void AddAll(const TermInfo& group, int32_t member);
+    // Closes the objects down to the term's level (for the trailer of the transaction set).
+    void CloseTo(const TermInfo& term) { Close(term, _lastLevel); }
+    // Closes every open object and array of the transaction set.
+    void CloseAll();
+    // The level of the segment just written.
+    void SetLastLevel(int32_t level) { _lastLevel = level; }
+
+  private:
+    // One open JSON object or array of a term, at the term's level.
+    struct Frame {
+        int32_t Level;
+        int32_t Ordinal;
+        bool Array;
+    };
+    struct SeenMembers {
+        int32_t Level;
+        std::vector<int32_t> Members;  // in the order first added
+    };
+
+    void HoldInstances(const TermInfo& term);
+    bool StepDirectly(const TermInfo& term);
+    bool StepOut(const TermInfo& term);
+    void Open(const TermInfo& term, bool withName);
+    bool Close(const TermInfo& term, int32_t fromLevel);
+    void PopFrame();
+    void WriteName(const TermInfo& term);
+    SeenMembers* FindSeen(int32_t level);
+    void ForgetSeen(int32_t fromLevel, int32_t downToAbove);
+
+    JsonWriter& _writer;
+    ByteBuffer& _output;
+    SplitUnits& _units;
+    std::vector<Frame> _open;
+    std::vector<SeenMembers> _seen;
+    int32_t _lastLevel = 0;
+};
+
+}  // namespace x12

@@ -1,0 +1,49 @@
+#include "jsonout/term_cache.h"
+
+#include "model/fset.h"
+#include "model/segment_helper.h"
+
+namespace x12 {
+
+const TermInfo& TermCache::Term(int32_t ordinal, const FSet& map) {
+    if (const TermInfo* known = _terms.Find(ordinal)) return *known;
+    const x12::Term& term = map.GetTerm(ordinal);
+    TermInfo info;
+    info.Source = &term;
+    info.Ordinal = ordinal;
+    info.Level = term.L;
+    info.Kind = term.T;
+    info.Repeats =
+        SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R) : std::nullopt) > 1;
+    if (term.D) info.Name = JsonWriter::NameBytes(*term.D);
+    TermInfo& added = _terms.Add(ordinal, std::move(info));
+    if (added.Name) added.Block = NameBlock(*added.Name);
+    return added;
+}
+
+ContainerInfo& TermCache::Composite(const TermInfo& term, const FSet& map) {
+    if (ContainerInfo* known = _composites.Find(term.Ordinal)) return *known;
+    const x12::Composite& definition = map.GetComposite(term.Source->Id);
+    ContainerInfo info;
+    info.Self = &term;
+    if (definition.Tag) info.Tag = *definition.Tag;
+    if (definition.S) info.Children = *definition.S;
+    info.Resolved.resize(info.Children.size());
+    return _composites.Add(term.Ordinal, std::move(info));
+}
+
+void ContainerInfo::Resolve(ChildSlot& slot, size_t index, TermCache& terms, const FSet& map) {
+    const TermInfo& term = terms.Term(Children[index], map);
+    slot.Kind = term.Kind;
+    slot.Repeats = term.Repeats;
+    slot.Named = term.Name.has_value();
+    slot.Name = term.Block;
+    slot.Term = &term;
+    using Path = ChildSlot::Path;
+    const bool plain = !term.Repeats && slot.Named && slot.Name.Long == nullptr;
+    slot.Way = plain && term.Kind == 2   ? Path::Element
+               : plain && term.Kind == 4 ? Path::Composite
+                                         : Path::General;
+}
+
+}  // namespace x12
