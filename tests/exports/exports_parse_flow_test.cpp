@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "exports/library_state.h"
 #include "model/exceptions.h"
 #include "support/parse_harness.h"
@@ -162,7 +163,7 @@ TEST_F(ParseFlow, StBeforeSeIsRecordedAndTheNewSetStarts) {
     const test::ParseRun run = test::ParseX12(input, test::FixtureMaps());
     ASSERT_FALSE(run.Errors.empty());
     EXPECT_EQ(run.Errors.size(), 1u);
-    EXPECT_EQ(run.Errors.front().Code, 430);
+    EXPECT_EQ(run.Errors.front().Code, ResultCode::StSegmentMisplaced);
     int32_t segmentsBefore = 0;
     for (size_t i = 0; i < se; ++i) segmentsBefore += _po[i] == '~';
     EXPECT_EQ(run.Errors.front().Index, segmentsBefore + 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/result_code.h"
 #include "support/map_builder.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
@@ -164,7 +165,7 @@ TEST(JWriterLayout, UnterminatedTransactionSetsAreClosedWithTheirOwnModel) {
 
     const ParseRun run = ParseX12(Interchange({"ST*850*1", "A*1", "ST*810*2", "SE*2*2"}), maps);
     ASSERT_EQ(run.Errors.size(), 1u);
-    EXPECT_EQ(run.Errors[0].Code, 430);
+    EXPECT_EQ(run.Errors[0].Code, ResultCode::StSegmentMisplaced);
     EXPECT_NE(run.Json.find(R"("Transactions":[{"ST":{"Id_1":"850","Control_2":"1"},)"
                             R"("A":{"X_1":"1"},"Model":"Model850"},)"
                             R"({"ST":{"Id_1":"810","Control_2":"2"},)"

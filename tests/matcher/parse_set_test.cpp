@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/result_code.h"
 #include "model/fset.h"
 #include "reader/x12_reader.h"
 #include "support/parse_harness.h"
@@ -73,7 +74,7 @@ TEST(MatcherParse, ExpectedListOrderAndRepeats) {
         EXPECT_EQ(Ordinals(run), expected);
         std::vector<std::pair<int32_t, std::string>> unexpected;
         for (const ErrorSet& error : run.Errors) {
-            EXPECT_EQ(error.Code, 102);
+            EXPECT_EQ(error.Code, ResultCode::SegmentNotExpected);
             EXPECT_EQ(error.Message, "Segment not expected at this position");
             unexpected.emplace_back(error.Index, error.Tag.value_or(""));
         }
@@ -88,7 +89,7 @@ TEST(MatcherParse, OutsideTransactionSetsOnlyEnvelopeSegmentsMatch) {
     const ParseRun run = ParseX12(text, Maps(m.map.Json()));
     EXPECT_EQ(Ordinals(run), (std::vector<int32_t>{kIsa, kGs, m.st, m.se, 19, kGe, kIea}));
     ASSERT_EQ(run.Errors.size(), 1u);
-    EXPECT_EQ(run.Errors[0].Code, 102);
+    EXPECT_EQ(run.Errors[0].Code, ResultCode::SegmentNotExpected);
     EXPECT_EQ(run.Errors[0].Index, 3);
 }
 
@@ -98,7 +99,7 @@ TEST(MatcherParse, EnvelopeSegmentInsideTransactionSetIsMissingTrailer) {
     const ParseRun run = ParseX12(text, Maps(m.map.Json()));
     EXPECT_EQ(Ordinals(run), (std::vector<int32_t>{kIsa, kGs, m.st, m.beg, kGe, kIea}));
     ASSERT_EQ(run.Errors.size(), 1u);
-    EXPECT_EQ(run.Errors[0].Code, 202);
+    EXPECT_EQ(run.Errors[0].Code, ResultCode::TransactionSetTrailerMissing);
     EXPECT_EQ(run.Errors[0].Index, 4);  // BEG, the last segment of the open transaction set
     EXPECT_EQ(run.Errors[0].Message, "Transaction set trailer missing");
 }
@@ -154,7 +155,7 @@ TEST(MatcherParse, OnlyTheFirstMessageOfAMapIsUsed) {
     // The map's first message is "Other": its tree has nothing but the unknown term 999.
     const ParseRun run = ParseX12(Interchange({"ST*850*1", "SE*2*1"}), Maps(json));
     ASSERT_FALSE(run.Errors.empty());
-    EXPECT_EQ(run.Errors.back().Code, 501);
+    EXPECT_EQ(run.Errors.back().Code, ResultCode::UnexpectedError);
     EXPECT_EQ(run.Errors.back().Message, "No term defined for id = 999");
 }
 

@@ -1,9 +1,11 @@
+#include "model/errors_list.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "base/result_code.h"
 #include "model/error_set.h"
-#include "model/errors_list.h"
 #include "model/exceptions.h"
 
 using namespace x12;
@@ -139,13 +141,14 @@ TEST(ErrorSet, ConstructorsWithoutTagRefuseSegmentCodes) {
     }
     // 200 passes the range test and then has no table entry.
     EXPECT_THROW(ErrorSet(1, 200), X12Exception);
-    EXPECT_EQ(ErrorSet(1, 201).Message, "Transaction set not supported");
+    EXPECT_EQ(ErrorSet(1, ResultCode::TransactionSetNotSupported).Message,
+              "Transaction set not supported");
 }
 
 TEST(ErrorSet, ExplicitMessageWinsOverTheTable) {
     const ErrorSet error(3, 503, "Map file not found");
     EXPECT_EQ(error.Message, "Map file not found");
-    EXPECT_EQ(error.Code, 503);
+    EXPECT_EQ(error.Code, ResultCode::ModelMapConfigurationInvalid);
     EXPECT_FALSE(error.Tag.has_value());
 
     const ErrorSet full(4, "N", "2000A", 15, 2, "I12", 1, 3, "ABC");

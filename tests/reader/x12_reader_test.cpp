@@ -1,3 +1,5 @@
+#include "reader/x12_reader.h"
+
 #include <gtest/gtest.h>
 #include <unicode/utf8.h>
 
@@ -7,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
-#include "reader/x12_reader.h"
 #include "support/corpus.h"
 
 using namespace x12;
@@ -266,7 +268,7 @@ TEST(ReaderSegments, CountingSkipsEmptySegmentsAcrossInterchanges) {
     }
     std::vector<int32_t> indexes;
     for (const ErrorSet& error : reader->Payload().Errors) {
-        EXPECT_EQ(error.Code, 102);
+        EXPECT_EQ(error.Code, ResultCode::SegmentNotExpected);
         if (error.Tag == "ZZ") indexes.push_back(error.Index);
     }
     EXPECT_EQ(indexes, (std::vector<int32_t>{2, 3, 6, 7}));

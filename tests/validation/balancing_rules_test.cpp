@@ -1,3 +1,5 @@
+#include "validation/balancing_rules.h"
+
 #include <gtest/gtest.h>
 #include <locale.h>
 
@@ -8,11 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "model/rule.h"
 #include "support/parse_harness.h"
 #include "support/scratch_dir.h"
-#include "validation/balancing_rules.h"
 #include "validation/decimal.h"
 
 using namespace x12;
@@ -182,7 +184,7 @@ TEST(BalancingRules, GroupTotalAgainstItsItems) {
                                             {20, 6, 2, "2.4"},
                                             {20, 6, 3, "99"}});
     ASSERT_EQ(findings.size(), 1u);
-    EXPECT_EQ(findings[0].Code, 51);
+    EXPECT_EQ(findings[0].Code, ResultCode::BalancingFailed);
     EXPECT_EQ(findings[0].Index, 5);
     EXPECT_EQ(findings[0].SegmentOrdinal, 10);
     EXPECT_EQ(findings[0].ElementIndex, 3);
@@ -312,7 +314,7 @@ TEST(BalancingRules, AnUnusableRuleEndsTheReadingWhenItsMapIsLoaded) {
     const test::ParseRun run =
         test::ParseX12(test::ReadFile(X12B_TEST_DATA "/x12/850_purchase_order.x12"), maps);
     ASSERT_EQ(run.Errors.size(), 1u);
-    EXPECT_EQ(run.Errors[0].Code, 501);
+    EXPECT_EQ(run.Errors[0].Code, ResultCode::UnexpectedError);
     EXPECT_EQ(run.Errors[0].Message, "Balancing rule with id = 1 names no anchor element.");
 }
 

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/result_code.h"
 #include "support/ack_support.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
@@ -152,9 +153,9 @@ TEST(HlChecks, FindingCarriesTagLoopAndElementReference) {
     const std::vector<ErrorSet> found = test::InRange(run.Set(), 33, 43);
     ASSERT_EQ(found.size(), 2u);
     // HL 1 has no child naming it, HL 2 names a parent that does not exist.
-    EXPECT_EQ(found[0].Code, 36);
+    EXPECT_EQ(found[0].Code, ResultCode::ParentHasNoChildren);
     EXPECT_EQ(found[0].ETag, "Child");
-    EXPECT_EQ(found[1].Code, 38);
+    EXPECT_EQ(found[1].Code, ResultCode::NoParentFoundById);
     for (const ErrorSet& e : found) {
         EXPECT_EQ(e.Tag, "HL");
         EXPECT_EQ(e.LoopId, "HL");
@@ -169,7 +170,7 @@ TEST(HlChecks, ShortHlHasEmptyParentWithoutReference) {
     test::ValidationRun run(SetOf({"HL*1", "HL*2"}), Serve(FlatMap()));
     const std::vector<ErrorSet> found = test::InRange(run.Set(), 33, 43);
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].Code, 38);
+    EXPECT_EQ(found[0].Code, ResultCode::NoParentFoundById);
     EXPECT_EQ(found[0].Index, kFirstHlIndex + 1);
     EXPECT_EQ(found[0].ElementIndex, 2);
     EXPECT_EQ(found[0].ETag, std::nullopt);

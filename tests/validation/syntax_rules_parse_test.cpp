@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "reader/x12_reader.h"
 #include "support/parse_harness.h"
 
@@ -61,7 +62,8 @@ TEST(ChecksThroughTheReader, SyntaxRulesRunAtLevelFour) {
     ASSERT_TRUE(level4.ParseErrors.empty());
     std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> found;
     for (const ErrorSet& e : level4.Findings) {
-        if (e.Code == 44 || e.Code == 47) {
+        if (e.Code == ResultCode::PairedElementMissing ||
+            e.Code == ResultCode::SyntaxExclusionViolated) {
             found.emplace_back(e.Code, e.Index, e.ElementIndex, e.CompositeIndex);
             EXPECT_EQ(e.Tag, "REF");
         }
@@ -72,8 +74,8 @@ TEST(ChecksThroughTheReader, SyntaxRulesRunAtLevelFour) {
                          {44, 6, 3, 1}, {47, 6, 4, 3}, {44, 8, 3, 1}}));
 
     for (const ErrorSet& e : ValidateAt(3, order, maps).Findings) {
-        EXPECT_NE(e.Code, 44);
-        EXPECT_NE(e.Code, 47);
+        EXPECT_NE(e.Code, ResultCode::PairedElementMissing);
+        EXPECT_NE(e.Code, ResultCode::SyntaxExclusionViolated);
     }
 }
 
@@ -82,7 +84,7 @@ TEST(ChecksThroughTheReader, MalformedSyntaxRuleEndsTheReading) {
     const auto maps = Serve("850", OrderMapWithRules(R"(["P0"])", "null"));
     const Validated level4 = ValidateAt(4, order, maps);
     ASSERT_EQ(level4.ParseErrors.size(), 1u);
-    EXPECT_EQ(level4.ParseErrors[0].Code, 501);
+    EXPECT_EQ(level4.ParseErrors[0].Code, ResultCode::UnexpectedError);
     EXPECT_EQ(level4.ParseErrors[0].Message, "Invalid validation rule P0");
     EXPECT_EQ(level4.ParseErrors[0].Index, 6);
     EXPECT_TRUE(ValidateAt(3, order, maps).ParseErrors.empty());
@@ -99,7 +101,7 @@ TEST(ChecksThroughTheReader, ClaimTotalBalancesAgainstItsServiceLines) {
     const auto balancing = [](const Validated& v) {
         std::vector<ErrorSet> found;
         for (const ErrorSet& e : v.Findings) {
-            if (e.Code == 51) found.push_back(e);
+            if (e.Code == ResultCode::BalancingFailed) found.push_back(e);
         }
         return found;
     };

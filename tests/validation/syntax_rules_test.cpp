@@ -1,11 +1,13 @@
+#include "validation/syntax_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
-#include "validation/syntax_rules.h"
 
 using namespace x12;
 
@@ -139,7 +141,7 @@ TEST(SyntaxRules, FindingsCarryTheContextOfTheElement) {
     EXPECT_EQ(f.ElementIndex, 5);
     EXPECT_EQ(f.CompositeIndex, 2);
     EXPECT_EQ(f.RepetitionIndex, 2);
-    EXPECT_EQ(f.Code, 44);
+    EXPECT_EQ(f.Code, ResultCode::PairedElementMissing);
     EXPECT_EQ(f.Data, "");
 }
 

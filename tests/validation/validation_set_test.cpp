@@ -1,14 +1,16 @@
+#include "validation/validation_set.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "model/fset.h"
 #include "model/map_reader.h"
 #include "support/tree_map.h"
 #include "support/validation_harness.h"
-#include "validation/validation_set.h"
 #include "validation/validation_set_aot_context.h"
 
 namespace x12::test {
@@ -24,7 +26,7 @@ TEST(ValidationResultJson, EmptyResult) {
 TEST(ValidationResultJson, MembersSortingAndEscapes) {
     ValidationSet result;
     result.AddError(ErrorSet(9, "AB", "L1", 11, 2, "E", 1, 1, "x"));
-    result.AddError(ErrorSet(3, 424));
+    result.AddError(ErrorSet(3, ResultCode::InterchangeContentInvalid));
     ErrorSet silent;
     silent.Index = 9;
     silent.Code = -5;
@@ -79,12 +81,12 @@ TEST(ValidationResultAddError, TagsFromTheMap) {
     const int32_t name = top + 1;
     const int32_t pair = inner + 2;
     ValidationSet result;
-    result.AddError(top, 0, 103, *set);
-    result.AddError(loop, 1, 104, *set);
-    result.AddError(inner, 2, 105, *set);
-    result.AddError(top, 3, name, 0, 0, 0, 11, std::nullopt, *set);
-    result.AddError(inner, 4, pair, 1, 0, 2, 21, "a^b", *set);
-    result.AddError(inner, 5, pair + 1, 1, 0, 1, 14, "", *set);
+    result.AddError(top, 0, ResultCode::MandatorySegmentMissing, *set);
+    result.AddError(loop, 1, ResultCode::LoopOverMaximum, *set);
+    result.AddError(inner, 2, ResultCode::SegmentOverMaximumUse, *set);
+    result.AddError(top, 3, name, 0, 0, 0, ResultCode::MandatoryElementMissing, std::nullopt, *set);
+    result.AddError(inner, 4, pair, 1, 0, 2, ResultCode::ElementRepetitionsExceeded, "a^b", *set);
+    result.AddError(inner, 5, pair + 1, 1, 0, 1, ResultCode::ElementTooShort, "", *set);
     std::vector<std::string> lines;
     for (const ErrorSet& error : result.Errors()) lines.push_back(Describe(error));
     EXPECT_EQ(lines, (std::vector<std::string>{

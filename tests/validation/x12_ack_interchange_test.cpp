@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "support/ack_support.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
@@ -167,7 +168,7 @@ TEST(AckInterchanges, WholeAcknowledgmentsOfFaultyInterchanges) {
         {"207 and 208",
          Interchange(valid + valid, 2),
          OneGroup("A*000", "AK2*850*0001~IK5*R*7~AK2*850*0001~IK5*R*23~AK9*R*2*2*0~SE*8*0001~"),
-         {ErrorSet(3, 207)}},
+         {ErrorSet(3, ResultCode::TransactionSetControlNumberInvalid)}},
         // The IEA's findings reach the TA1; the first one gives its note.
         {"401 and 421", Replace(Interchange(valid), "IEA*1*000000001", "IEA*2*000000009"),
          OneGroup("E*001", "AK9*A*1*1*1~SE*4*0001~")},

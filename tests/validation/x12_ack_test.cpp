@@ -1,3 +1,5 @@
+#include "validation/x12_ack.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "model/exceptions.h"
 #include "support/ack_support.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
-#include "validation/x12_ack.h"
 
 using namespace x12;
 
@@ -210,11 +212,13 @@ TEST(AckWriter, Ak2LoopLayouts) {
          "AK2*850*0001~IK3*ST*1**8~IK4*1*353*6*X~IK3*B *2**8~IK4*1**6*Y~IK5*R*5~",
          10},
         {"segment finding beside element findings",
-         {ErrorSet(4, "BEG", 105, "N9"), Finding(4, "BEG", 28, 1, "X")},
+         {ErrorSet(4, "BEG", ResultCode::SegmentOverMaximumUse, "N9"),
+          Finding(4, "BEG", 28, 1, "X")},
          "AK2*850*0001~IK3*BEG*2*N9*5~IK3*BEG*2**8~IK4*1*353*6*X~IK5*R*5~",
          9},
         {"loop identifiers longer than element 447 are left out",
-         {ErrorSet(4, "BEG", 105, "2010AA"), ErrorSet(4, "BEG", 106, "2010")},
+         {ErrorSet(4, "BEG", ResultCode::SegmentOverMaximumUse, "2010AA"),
+          ErrorSet(4, "BEG", ResultCode::SegmentOutOfSequence, "2010")},
          "AK2*850*0001~IK3*BEG*2**5~IK3*BEG*2*2010*7~IK5*R*5~",
          8},
         // Element, component, repetition; a composite always names its component.
@@ -235,17 +239,27 @@ TEST(AckWriter, Ak2LoopLayouts) {
          "AK2*850*0001~IK3*BEG*2**8~IK4*1*353*6*" + data150.substr(0, 99) + "~IK5*R*5~",
          8},
         {"five set codes at most",
-         {ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204),
-          ErrorSet(5, 204), ErrorSet(5, 203)},
+         {ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::TransactionSetControlNumberMismatch)},
          "AK2*850*0001~IK5*R*4*4*4*4*4~",
          6},
         {"four set codes beside segment errors",
-         {ErrorSet(4, "BEG", 105, std::nullopt), ErrorSet(5, 204), ErrorSet(5, 204),
-          ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 204), ErrorSet(5, 203)},
+         {ErrorSet(4, "BEG", ResultCode::SegmentOverMaximumUse, std::nullopt),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::SegmentCountMismatch),
+          ErrorSet(5, ResultCode::TransactionSetControlNumberMismatch)},
          "AK2*850*0001~IK3*BEG*2**5~IK5*R*4*4*4*4*5~",
          7},
         {"codes outside the ranges only open the loop",
-         {ErrorSet(4, 301)},
+         {ErrorSet(4, ResultCode::GroupNotSupported)},
          "AK2*850*0001~IK5*A~",
          6},
     };
