@@ -9,11 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
 #include "base/input_text.h"
+#include "base/regular_file.h"
 #include "base/x12_exception.h"
 
 namespace x12 {
@@ -89,8 +91,6 @@ std::string PlainLine(std::string_view text) {
     return line;
 }
 
-std::string ErrnoText() { return std::error_code(errno, std::generic_category()).message(); }
-
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -104,9 +104,10 @@ void WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-LogWriter::LogWriter(const std::string& path)
-    : _fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
-    if (_fd < 0) throw X12Exception("Could not open the log file '" + path + "': " + ErrnoText());
+LogWriter::LogWriter(const std::string& path) {
+    std::string problem;
+    _fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, problem);
+    if (_fd < 0) throw X12Exception("Could not open the log file '" + path + "': " + problem);
     struct stat status {};
     try {
         if (::fstat(_fd, &status) != 0)
@@ -174,16 +175,24 @@ void OpenLog(std::string_view path, int32_t level) {
     const std::filesystem::path directory = std::filesystem::path(decoded).parent_path();
     if (!directory.empty()) std::filesystem::create_directories(directory);
 
+    // Opened before the lock is taken, so that no other thread ever waits on this open.
+    std::shared_ptr<LogWriter> writer;
+    std::exception_ptr failure;
+    try {
+        writer = std::make_shared<LogWriter>(decoded);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     LogState& state = Logging();
     std::lock_guard lock(state.lock);
+    // A file that could not be opened still closes the one that was open.
     state.writer.reset();
-    state.path = decoded;
-    try {
-        state.writer = std::make_shared<LogWriter>(decoded);
-    } catch (...) {
+    if (failure) {
         state.path.reset();
-        throw;
+        std::rethrow_exception(failure);
     }
+    state.writer = std::move(writer);
+    state.path = decoded;
     state.level.store(level, std::memory_order_relaxed);
     state.writer->WriteLine(PlainLine("logger initialized"));
 }

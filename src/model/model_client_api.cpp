@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -20,11 +23,13 @@ namespace {
 constexpr const char* DefaultEndpoint = X12B_SERVICE_ENDPOINT;
 constexpr long DefaultTimeoutMs = 60'000;
 constexpr long MaxRedirects = 50;
+constexpr size_t DefaultMaxMapBytes = X12B_MAX_MAP_BYTES;
 
 struct ServiceSettings {
     std::mutex lock;
     std::string endpoint = DefaultEndpoint;
     std::atomic<long> timeoutMs{DefaultTimeoutMs};
+    std::atomic<size_t> maxMapBytes{DefaultMaxMapBytes};
 };
 
 ServiceSettings& Settings() {
@@ -92,11 +97,27 @@ std::string Escape(CURL* handle, std::string_view value) {
     return text;
 }
 
-size_t AppendBody(char* data, size_t size, size_t count, void* body) {
+// The body as it arrives, cut off once it passes the limit.
+struct Download {
+    std::string body;
+    size_t limit = 0;
+    bool tooLarge = false;
+    std::exception_ptr failure;
+};
+
+size_t AppendBody(char* data, size_t size, size_t count, void* target) {
+    auto& download = *static_cast<Download*>(target);
+    const size_t length = size * count;
+    if (length > download.limit - download.body.size()) {
+        download.tooLarge = true;
+        return 0;
+    }
     try {
-        static_cast<std::string*>(body)->append(data, size * count);
-        return size * count;
+        download.body.append(data, length);
+        return length;
     } catch (...) {
+        // Not a transport failure: it is raised as it is once the transfer has stopped.
+        download.failure = std::current_exception();
         return 0;
     }
 }
@@ -185,6 +206,15 @@ void ModelClientApi::SetTimeout(std::chrono::milliseconds timeout) {
     Settings().timeoutMs.store(static_cast<long>(timeout.count()));
 }
 
+size_t ModelClientApi::MaxMapBytes() { return Settings().maxMapBytes.load(); }
+
+void ModelClientApi::SetMaxMapBytes(size_t limit) { Settings().maxMapBytes.store(limit); }
+
+void ModelClientApi::MapTooLarge(const std::string& source) {
+    throw X12Exception("The map " + source + " is larger than " + std::to_string(MaxMapBytes()) +
+                       " bytes.");
+}
+
 std::optional<std::string> ModelClientApi::GetFormat(std::string_view format,
                                                      std::string_view agency,
                                                      std::string_view version,
@@ -205,7 +235,8 @@ std::optional<std::string> ModelClientApi::GetFormat(std::string_view format,
     // Only the endpoint's own scheme, also after a redirect: HTTPS outside tests.
     const std::string scheme = _baseUrl.substr(0, _baseUrl.find("://"));
 
-    std::string body;
+    Download download;
+    download.limit = MaxMapBytes();
     char transportError[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
@@ -219,10 +250,18 @@ std::optional<std::string> ModelClientApi::GetFormat(std::string_view format,
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &AppendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &download);
+    // A declared length over the limit is refused before the body is read.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(
+                         std::min<size_t>(download.limit, std::numeric_limits<curl_off_t>::max())));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, transportError);
 
     const CURLcode code = curl_easy_perform(handle);
+    if (download.failure) std::rethrow_exception(download.failure);
+    if (code == CURLE_FILESIZE_EXCEEDED || download.tooLarge) {
+        MapTooLarge("from the online format service");
+    }
     if (code == CURLE_OPERATION_TIMEDOUT) {
         throw X12Exception("The request to the online format service timed out.");
     }
@@ -238,7 +277,7 @@ std::optional<std::string> ModelClientApi::GetFormat(std::string_view format,
 
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 200 && status <= 299) return body;
+    if (status >= 200 && status <= 299) return std::move(download.body);
 
     const char* name = StatusName(status);
     WriteStreamLine(stdout, name != nullptr ? name : std::to_string(status));

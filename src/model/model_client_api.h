@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "model/model_client.h"
@@ -24,6 +25,13 @@ class ModelClientApi final : public IModelClient {
     // by clients made afterwards) and the whole-request time-out (taken by the next Init).
     static void SetEndpoint(std::string endpoint);
     static void SetTimeout(std::chrono::milliseconds timeout);
+
+    // The largest map taken from a map file or a download (the build setting
+    // X12B_MAX_MAP_BYTES); internally settable, so that tests need no huge bodies.
+    static size_t MaxMapBytes();
+    static void SetMaxMapBytes(size_t limit);
+    // The failure for a map over that limit, naming where it came from.
+    [[noreturn]] static void MapTooLarge(const std::string& source);
 
   private:
     std::string _subscriptionKey;

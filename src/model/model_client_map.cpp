@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
+#include "base/regular_file.h"
 #include "model/exceptions.h"
 
 namespace x12 {
@@ -27,35 +30,43 @@ bool PathExists(const std::string& path) {
     return std::filesystem::exists(path, ec);
 }
 
-[[noreturn]] void ReadFailed(const std::string& path, int error) {
-    throw X12Exception("Could not read the map file '" + path +
-                       "': " + std::error_code(error, std::generic_category()).message());
+[[noreturn]] void ReadFailed(const std::string& path, const std::string& problem) {
+    throw X12Exception("Could not read the map file '" + path + "': " + problem);
 }
 
+// Reads at most the map limit: a file that grows while it is read is cut off there.
 std::string ReadWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) ReadFailed(path, errno);
+    std::string problem;
+    const int fd = OpenRegularFile(path, O_RDONLY, problem);
+    if (fd < 0) ReadFailed(path, problem);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat status {};
-    if (::fstat(fd, &status) != 0) ReadFailed(path, errno);
-    if (S_ISDIR(status.st_mode)) ReadFailed(path, EISDIR);
+    if (::fstat(fd, &status) != 0) ReadFailed(path, ErrnoText());
+    const size_t limit = ModelClientApi::MaxMapBytes();
+    // A file already over the limit is not read at all.
+    const bool sizeOver = status.st_size > 0 && static_cast<uint64_t>(status.st_size) > limit;
 
+    // Room for one byte more than the limit shows a file that grew past it.
     std::string bytes;
-    bytes.resize(status.st_size > 0 ? static_cast<size_t>(status.st_size) : 4096);
+    bytes.resize(sizeOver ? 0
+                          : std::min<size_t>(
+                                status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 4096,
+                                limit + 1));
     size_t filled = 0;
-    while (true) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    while (!sizeOver && filled <= limit) {
+        if (filled == bytes.size()) bytes.resize(std::min(bytes.size() * 2, limit + 1));
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ReadFailed(path, errno);
+            ReadFailed(path, ErrnoText());
         }
         if (got == 0) break;
         filled += static_cast<size_t>(got);
     }
+    if (sizeOver || filled > limit) ModelClientApi::MapTooLarge("file '" + path + "'");
     bytes.resize(filled);
     return bytes;
 }

@@ -33,6 +33,13 @@ bool IsLetterOrDigit(char32_t c) {
     }
 }
 
+// Build writes only separators up to U+FFFF, so the reader takes no other: what parse accepts
+// can always be built back.
+constexpr char32_t kLastSeparator = 0xFFFF;
+
+// A separator is no letter or digit, and within that range.
+bool IsUnusableSeparator(char32_t c) { return c > kLastSeparator || IsLetterOrDigit(c); }
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -121,6 +128,7 @@ x12::Separators X12Reader::ReadSeparators() {
     if (header.substr(0, 3) != U"ISA") throw ParserException(0, ResultCode::IsaSegmentNotFound);
 
     size_t headerEnd = std::u32string_view::npos;
+    char32_t standardsFirst = 0;
     size_t pieceStart = 0;
     for (int piece = 0; pieceStart <= header.size(); ++piece) {
         size_t pieceEnd = header.find(separators.DataElement, pieceStart);
@@ -129,6 +137,7 @@ x12::Separators X12Reader::ReadSeparators() {
         if (piece == 11) {
             if (value.empty()) throw X12Exception("The ISA header has an empty ISA11");
             separators.RepetitionDataElement = value[0];
+            standardsFirst = value[0];
         } else if (piece == 12) {
             const std::optional<int32_t> version = ParseWholeNumber(value);
             if (!version || *version <= 401 || IsLetterOrDigit(*separators.RepetitionDataElement)) {
@@ -146,11 +155,11 @@ x12::Separators X12Reader::ReadSeparators() {
     }
 
     if (separators.DataElement == U'\0') throw X12Exception("Invalid element separator");
-    if (IsLetterOrDigit(separators.DataElement))
+    if (IsUnusableSeparator(separators.DataElement))
         throw ParserException(0, ResultCode::ElementSeparatorInvalid);
-    if (!separators.Segment || IsLetterOrDigit(*separators.Segment))
+    if (!separators.Segment || IsUnusableSeparator(*separators.Segment))
         throw ParserException(0, ResultCode::SegmentDelimiterUnknown);
-    if (!separators.ComponentDataElement || IsLetterOrDigit(*separators.ComponentDataElement)) {
+    if (!separators.ComponentDataElement || IsUnusableSeparator(*separators.ComponentDataElement)) {
         throw ParserException(0, ResultCode::ComponentSeparatorInvalid);
     }
     const std::u32string_view headerText = header.substr(0, headerEnd);
@@ -159,6 +168,8 @@ x12::Separators X12Reader::ReadSeparators() {
         headerText.find(U'\n') != std::u32string_view::npos) {
         throw ParserException(0, ResultCode::IsaSegmentInvalid);
     }
+    // Build takes ISA11 as the repetition separator in every version.
+    if (standardsFirst > kLastSeparator) throw ParserException(0, ResultCode::IsaSegmentInvalid);
     return separators;
 }
 

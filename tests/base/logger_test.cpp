@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 #include <sstream>
@@ -176,6 +179,26 @@ TEST_F(SourcesLog, OpenFailures) {
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(shutdown_logger(), X12B_OK);
     EXPECT_EQ(Lines(ScratchDir::Read(open)).size(), 2u);
+}
+
+// Only a regular file takes the log: a FIFO, whether someone reads it or not, and a device
+// answer at once, with nothing written to them and no log left open.
+TEST_F(SourcesLog, OnlyARegularFileTakesTheLog) {
+    const std::string fifo = _dir.Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(InitLogger(_dir.Path("open.log"), 4), X12B_OK);
+    EXPECT_EQ(InitLogger(fifo, 4), X12B_LOGGER_FAILED);
+    EXPECT_FALSE(Logging().writer);
+
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(InitLogger(fifo, 4), X12B_LOGGER_FAILED);
+    char bytes[8];
+    EXPECT_EQ(::read(reader, bytes, sizeof bytes), 0);
+    ::close(reader);
+
+    EXPECT_EQ(InitLogger("/dev/null", 4), X12B_LOGGER_FAILED);
+    EXPECT_FALSE(Logging().writer);
 }
 
 TEST_F(SourcesLog, MessagesStayOnOneLine) {

@@ -45,6 +45,7 @@ class SourcesOnline : public testing::Test {
   protected:
     void TearDown() override {
         ModelClientApi::SetTimeout(std::chrono::seconds(60));
+        ModelClientApi::SetMaxMapBytes(X12B_MAX_MAP_BYTES);
         shutdown_logger();
     }
 };
@@ -153,6 +154,43 @@ TEST_F(SourcesOnline, TransportFailureAndTimeOutAreDifferentKinds) {
     const Result timedOut = Fetch(stalled);
     EXPECT_EQ(timedOut.outcome, Outcome::General) << timedOut.text;
     EXPECT_EQ(timedOut.text.find(Key), std::string::npos);
+}
+
+// A map over the limit is a general failure (not a transport one) whether the answer declares
+// its length or never ends; a declared length is refused before the body, which here is too
+// short for its declaration and would otherwise end as a broken transfer.
+TEST_F(SourcesOnline, DownloadsAreCutOffAtTheMapLimit) {
+    ModelClientApi::SetMaxMapBytes(4096);
+    ModelClientApi::SetTimeout(std::chrono::seconds(20));
+    const std::string tooLarge =
+        "The map from the online format service is larger than 4096 bytes.";
+    StubResponse endless{200, std::string(1000, 'x')};
+    endless.endless = true;
+    StubResponse declared{200, "{}"};
+    declared.declaredLength = "10737418240";
+    StubResponse declaredEndless = endless;
+    declaredEndless.declaredLength = "10737418240";
+    struct Case {
+        const char* name;
+        StubResponse response;
+        Outcome outcome;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"endless body", endless, Outcome::General, tooLarge},
+        {"declared length", declared, Outcome::General, tooLarge},
+        {"declared length, endless body", declaredEndless, Outcome::General, tooLarge},
+        {"one byte over", {200, std::string(4097, 'x')}, Outcome::General, tooLarge},
+        {"at the limit", {200, std::string(4096, 'x')}, Outcome::Body, std::string(4096, 'x')},
+    };
+    for (const Case& c : cases) {
+        HttpStub stub([&](const std::string&) { return c.response; });
+        ModelClientApi::SetEndpoint(stub.BaseUrl());
+        const ModelClientApi client(Key);
+        const Result result = Fetch(client);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name << ": " << result.text;
+        EXPECT_EQ(result.text, c.text) << c.name;
+    }
 }
 
 // A download keeps the model client and HTTP client it took while another thread replaces and

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <typeinfo>
 
@@ -147,6 +152,7 @@ TEST(SourcesConfig, WrongKindNamesTheProperty) {
 
 class SourcesMapFile : public testing::Test {
   protected:
+    void TearDown() override { ModelClientApi::SetMaxMapBytes(X12B_MAX_MAP_BYTES); }
     void SetUp() override {
         _map = _dir.Write("850.json", "{\"Messages\":{}}");
         _dir.Write("empty.json", "");
@@ -199,16 +205,50 @@ TEST_F(SourcesMapFile, ReadsTheJoinedOrAbsolutePath) {
     EXPECT_EQ((TemplateMap{1, "empty.json", _dir.Path()}.GetFormat()), "");
 }
 
-TEST_F(SourcesMapFile, DirectoryIsAGeneralFailure) {
-    const TemplateMap entry{1, "folder", _dir.Path()};
-    try {
-        entry.GetFormat();
-        FAIL() << "no failure";
-    } catch (const ModelException& e) {
-        FAIL() << "reported as a configuration failure: " << e.what();
-    } catch (const X12Exception& e) {
-        EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
+// Only a regular file is read, and only up to the map limit; anything else is a general
+// failure naming the path, raised at once instead of blocking or reading without end.
+TEST_F(SourcesMapFile, OnlyRegularFilesWithinTheLimitAreRead) {
+    ModelClientApi::SetMaxMapBytes(64);
+    const std::string dir = _dir.Path();
+    ASSERT_EQ(::mkfifo(_dir.Path("fifo").c_str(), 0600), 0);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = _dir.Path("socket");
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    _dir.Write("limit.json", std::string(64, ' '));
+    _dir.Write("over.json", std::string(65, ' '));
+
+    struct Case {
+        std::string location;
+        std::string name;
+        std::optional<std::string> failure;  // a part of the message, or none for a read
+    };
+    const Case cases[] = {
+        {dir, "folder", "'" + dir + "/folder': Is a directory"},
+        {dir, "fifo", "'" + dir + "/fifo': Not a regular file"},
+        {dir, "socket", "Not a regular file"},
+        {"/dev", "zero", "'/dev/zero': Not a regular file"},
+        {"/dev", "urandom", "Not a regular file"},
+        {dir, "over.json", "larger than 64 bytes"},
+        {dir, "limit.json", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const TemplateMap entry{1, c.name, c.location};
+        try {
+            const std::string bytes = entry.GetFormat();
+            EXPECT_FALSE(c.failure) << c.name << " was read";
+            EXPECT_EQ(bytes.size(), 64u) << c.name;
+        } catch (const ModelException& e) {
+            ADD_FAILURE() << c.name << " reported as a configuration failure: " << e.what();
+        } catch (const X12Exception& e) {
+            ASSERT_TRUE(c.failure) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(*c.failure), std::string::npos) << e.what();
+        }
     }
+    ::close(socket);
 }
 
 TEST_F(SourcesMapFile, LooksUpByTransactionSetAndVersionIgnoringCase) {

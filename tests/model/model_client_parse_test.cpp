@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -44,6 +45,7 @@ class SourcesParse : public testing::Test {
     }
     void TearDown() override {
         ModelClientApi::SetTimeout(std::chrono::seconds(60));
+        ModelClientApi::SetMaxMapBytes(X12B_MAX_MAP_BYTES);
         clear_cache();
     }
 
@@ -62,6 +64,12 @@ TEST_F(SourcesParse, SourceFailuresGiveTheirCodes) {
     HttpStub stub([&](const std::string& target) {
         const std::string status = target.substr(1, target.find('/', 1) - 1);
         if (status == "hold") return StubResponse{200, map, "", true};
+        if (status == "endless" || status == "declared") {
+            StubResponse response{200, map};
+            response.endless = status == "endless";
+            if (!response.endless) response.declaredLength = "10737418240";
+            return response;
+        }
         return StubResponse{std::stoi(status), status == "200" ? map : ""};
     });
     struct Case {
@@ -72,6 +80,11 @@ TEST_F(SourcesParse, SourceFailuresGiveTheirCodes) {
         std::string logged;
     };
     const std::string dir = _dir.Path();
+    // Room for the sample's map and not much more.
+    ModelClientApi::SetMaxMapBytes(map.size() + 1000);
+    _dir.Write("big.json", map + std::string(1001, ' '));
+    ASSERT_EQ(::mkfifo(_dir.Path("fifo").c_str(), 0600), 0);
+    const std::string tooLarge = "larger than " + std::to_string(map.size() + 1000) + " bytes";
     const Case cases[] = {
         {"", Entry(1, "850_004010.json", maps), "", X12B_BUFFER_TOO_SMALL, ""},
         {"", Entry(1, "none.json", dir), "", X12B_MAP_CONFIG_INVALID,
@@ -88,6 +101,12 @@ TEST_F(SourcesParse, SourceFailuresGiveTheirCodes) {
         {Key, "null", "401", X12B_NO_CONNECTION, "Invalid API key"},
         {Key, "null", "404", X12B_NO_CONNECTION, "HTTP code 404"},
         {Key, "null", "500", X12B_NO_MAP, "message=850."},
+        {Key, "null", "endless", X12B_UNEXPECTED_ERROR, "online format service is " + tooLarge},
+        {Key, "null", "declared", X12B_UNEXPECTED_ERROR, "online format service is " + tooLarge},
+        {Key, Entry(1, "big.json", dir), "200", X12B_UNEXPECTED_ERROR,
+         "file '" + dir + "/big.json' is " + tooLarge},
+        {Key, Entry(1, "fifo", dir), "200", X12B_UNEXPECTED_ERROR, "Not a regular file"},
+        {"", Entry(1, "zero", "/dev"), "", X12B_UNEXPECTED_ERROR, "'/dev/zero': Not a regular"},
         {Key, "null", "hold", X12B_UNEXPECTED_ERROR, ""},
         {Key, "null", "refused", X12B_NO_CONNECTION, ""},
     };

@@ -91,6 +91,9 @@ TEST(ReaderHeader, Faults) {
     std::string lineBreak = isa;
     lineBreak.replace(lineBreak.find("SENDER"), 6, "SEN\nDR");
     std::string emptyIsa11 = Isa("");
+    // Build writes separators up to U+FFFF only, so none beyond is read.
+    const std::string beyond = "\xF0\x9F\x98\x80";  // U+1F600
+    const std::string top = "\xEF\xBF\xBD";         // U+FFFD
 
     struct Case {
         std::string input;
@@ -116,6 +119,12 @@ TEST(ReaderHeader, Faults) {
         {emptyIsa11 + "~", "The ISA header has an empty ISA11"},
         {std::string(1030, ' ') + isa + "~", "No ISA header in the first 1024 characters"},
         {std::string(1000, ' ') + isa + "~", "code 404"},
+        {Isa("^", "00501", beyond) + "~", "code 426"},
+        {isa + beyond, "code 404"},
+        {Isa("^", "00501", "*", beyond) + "~", "code 427"},
+        {Isa(beyond) + "~", "code 428"},
+        {Isa(beyond, "00401") + "~", "code 428"},
+        {Isa("^", "00501", top, "\xEF\xBF\xBC") + "\xEF\xBF\xBB", "none"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(HeaderFailure(c.input), c.failure) << c.input;

@@ -129,18 +129,26 @@ void HttpStub::Answer(int connection) {
     std::string answer = "HTTP/1.1 " + std::to_string(response.status) + " " +
                          Reason(response.status) + "\r\nConnection: close\r\n";
     if (!response.location.empty()) answer += "Location: " + response.location + "\r\n";
-    if (response.status != 204) {
-        answer +=
-            "Content-Length: " + std::to_string(response.body.size()) + "\r\n\r\n" + response.body;
-    } else {
+    if (response.status == 204 || (response.endless && !response.declaredLength)) {
         answer += "\r\n";
+    } else {
+        answer += "Content-Length: " +
+                  response.declaredLength.value_or(std::to_string(response.body.size())) +
+                  "\r\n\r\n";
     }
-    std::string_view rest = answer;
-    while (!rest.empty()) {
-        const ssize_t sent = ::send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return;
-        rest.remove_prefix(static_cast<size_t>(sent));
+    if (!Send(connection, answer) || response.status == 204) return;
+    do {
+        if (!Send(connection, response.body)) return;
+    } while (response.endless && !_stop && std::chrono::steady_clock::now() < _deadline);
+}
+
+bool HttpStub::Send(int connection, std::string_view bytes) const {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(sent));
     }
+    return true;
 }
 
 int RefusedPort() {

@@ -5,7 +5,9 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,6 +24,11 @@ struct StubResponse {
     std::string location;
     // Held back until Release() (or the server stops) before it is sent.
     bool hold;
+    // The Content-Length sent in place of the body's own size.
+    std::optional<std::string> declaredLength;
+    // The body is sent again and again (without a Content-Length unless one is declared) until
+    // the client stops reading or the server stops.
+    bool endless = false;
 };
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests. It answers one connection at a time from the
@@ -48,6 +55,8 @@ class HttpStub {
   private:
     void Serve();
     void Answer(int connection);
+    // False once the client has gone.
+    bool Send(int connection, std::string_view bytes) const;
 
     Handler _handler;
     int _maxRequests;

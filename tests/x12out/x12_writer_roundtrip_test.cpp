@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/exceptions.h"
 #include "support/corpus.h"
 #include "support/parse_harness.h"
 #include "x12bridge.h"
@@ -69,6 +70,12 @@ std::vector<std::string> SegmentTags(const std::string& x12) {
     return tags;
 }
 
+std::string ReadInput(const std::filesystem::path& path) {
+    std::string x12 = x12::test::ReadFile(path.string());
+    if (x12.starts_with("\xEF\xBB\xBF")) x12.erase(0, 3);
+    return x12;
+}
+
 struct Rebuilt {
     std::string Json;  // parse's JSON of the input
     std::string X12;   // build of that JSON
@@ -76,9 +83,7 @@ struct Rebuilt {
 
 // Parses with the fixture maps and builds the JSON back, checking that merge gives the same
 // text; nothing when the fixture maps do not cover the input.
-std::optional<Rebuilt> RoundTrip(const std::filesystem::path& path, std::string& x12) {
-    x12 = x12::test::ReadFile(path.string());
-    if (x12.starts_with("\xEF\xBB\xBF")) x12.erase(0, 3);
+std::optional<Rebuilt> RoundTrip(const std::string& x12) {
     x12::test::ParseRun run;
     try {
         run = x12::test::ParseX12(x12, x12::test::FixtureMaps());
@@ -114,8 +119,8 @@ bool ComesBack(const std::string& x12, const Rebuilt& rebuilt) {
 TEST(WriterRoundTrip, FixtureInterchanges) {
     for (const char* file : {"/x12/837_professional_claim.x12", "/x12/850_purchase_order.x12"}) {
         SCOPED_TRACE(file);
-        std::string x12;
-        std::optional<Rebuilt> rebuilt = RoundTrip(std::string(X12B_TEST_DATA) + file, x12);
+        const std::string x12 = ReadInput(std::string(X12B_TEST_DATA) + file);
+        std::optional<Rebuilt> rebuilt = RoundTrip(x12);
         ASSERT_TRUE(rebuilt) << "did not parse";
         ComesBack(x12, *rebuilt);
     }
@@ -128,9 +133,37 @@ TEST(WriterRoundTrip, CorpusFilesTheFixtureMapsCover) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
         SCOPED_TRACE(entry.path().filename().string());
-        std::string x12;
-        std::optional<Rebuilt> rebuilt = RoundTrip(entry.path(), x12);
+        const std::string x12 = ReadInput(entry.path());
+        std::optional<Rebuilt> rebuilt = RoundTrip(x12);
         if (rebuilt && ComesBack(x12, *rebuilt)) ++exact;
     }
     EXPECT_GT(exact, 0u) << "no corpus file came back byte for byte";
+}
+
+// Separators up to U+FFFF come back from build; parse refuses one beyond, so that it accepts no
+// interchange that build could not write again.
+TEST(WriterRoundTrip, SeparatorsAtTheTopOfTheRange) {
+    const std::string x12 = ReadInput(std::string(X12B_TEST_DATA) + "/x12/850_purchase_order.x12");
+    auto withSeparators = [&](const std::string& element, const std::string& component,
+                              const std::string& terminator) {
+        std::string text;
+        for (char c : x12)
+            text += c == '*'   ? element
+                    : c == '>' ? component
+                    : c == '~' ? terminator
+                               : std::string(1, c);
+        return text;
+    };
+    const std::string top = withSeparators("\xEF\xBF\xBD", "\xEF\xBF\xBC", "\xEF\xBF\xBB");
+    std::optional<Rebuilt> rebuilt = RoundTrip(top);
+    ASSERT_TRUE(rebuilt) << "did not parse";
+    EXPECT_NE(rebuilt->X12.find("ISA\xEF\xBF\xBD"), std::string::npos);
+    ComesBack(top, *rebuilt);
+
+    const std::string beyond = "\xF0\x9F\x98\x80";  // U+1F600
+    for (const std::string& text :
+         {withSeparators(beyond, ">", "~"), withSeparators("*", beyond, "~"),
+          withSeparators("*", ">", beyond)}) {
+        EXPECT_THROW(x12::test::ParseX12(text, x12::test::FixtureMaps()), x12::ParserException);
+    }
 }

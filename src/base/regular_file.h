@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace x12 {
+
+// Opens the path only when it names a regular file, and never waits on the way: a FIFO, a
+// device or a socket is refused before any read or write could block or run without end.
+// Answers the descriptor (close-on-exec), or -1 with the reason in problem.
+int OpenRegularFile(const std::string& path, int flags, std::string& problem);
+
+// The text of the current errno.
+std::string ErrnoText();
+
+}  // namespace x12
