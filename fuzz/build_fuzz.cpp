@@ -60,6 +60,7 @@ std::string Join(const std::vector<std::string>& segments, std::string_view suff
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    DropPendingWorkAtEnd dropAtEnd;
     std::string_view json(reinterpret_cast<const char*>(data), size);
     auto built = Build(json, nullptr);
     auto merged = Merge(json);

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    DropPendingWorkAtEnd dropAtEnd;
     FuzzCase c = SplitCase(data, size);
     std::string_view config =
         c.hasConfig ? c.config : kSplitConfigs[size % std::size(kSplitConfigs)];

@@ -48,10 +48,11 @@ seeds_of() {
   echo "$dir"
 }
 
-# Fuzzed inputs stay small enough for many runs a second; maps need more room than X12.
+# Fuzzed inputs stay small enough for many runs a second; maps need more room than X12. Longer
+# X12 adds more of the same segments, while its cost grows with every one of them.
 max_len_of() {
   case "$1" in
-    parse | split | roundtrip) echo 8192 ;;
+    parse | split | roundtrip) echo 2048 ;;
     build) echo 32768 ;;
     *) echo 262144 ;;
   esac
@@ -88,8 +89,10 @@ for i in "${!targets[@]}"; do
     status=FAILED failed=$((failed + 1)) slowest="?"
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$run/$name.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$run/$name.log")
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$run/$name.log")
-  echo "fuzz $name: $status, ${runs:-?} executions, slowest input ${slowest} ms, peak ${rss:-?} MB"
+  echo "fuzz $name: $status, ${runs:-?} executions (${rate:-?} a second), slowest input" \
+    "${slowest} ms, peak ${rss:-?} MB"
   if [ "$status" = FAILED ]; then
     tail -n 60 "$run/$name.log" "$run/$name.replay.log" 2> /dev/null
     ls "$run/$name"-* 2> /dev/null | sed 's/^/  faulting input: /'

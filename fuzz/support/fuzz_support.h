@@ -23,6 +23,11 @@ struct FuzzCase {
 
 FuzzCase SplitCase(const uint8_t* data, size_t size);
 
+// Output room for one call. One buffer serves every call, poisoned past the capacity (a multiple
+// of 8, so exactly there), so that a write beyond it is still caught and no call pays for fresh
+// pages; valid until the next call.
+uint8_t* Room(size_t capacity);
+
 const uint8_t* Bytes(std::string_view text);
 int32_t Length(std::string_view text);
 
@@ -47,6 +52,14 @@ const std::map<std::string, std::string>& FixtureMaps();
 void Install(std::shared_ptr<const IModelClient> client);
 // Installs a client that serves every fixture map.
 void InstallFixtureMaps();
+// Drops the split or merge in progress and the pending result, so that each input starts from
+// the same state and leaves nothing allocated: libFuzzer runs an input again under the leak
+// checker whenever it frees less than it allocates.
+void DropPendingWork();
+// Drops it when an input is done, however the target returns.
+struct DropPendingWorkAtEnd {
+    ~DropPendingWorkAtEnd() { DropPendingWork(); }
+};
 std::string ReadFile(const std::string& path);
 
 [[noreturn]] void Fail(const std::string& what);
