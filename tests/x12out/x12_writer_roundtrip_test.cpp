@@ -144,21 +144,24 @@ TEST(WriterRoundTrip, CorpusFilesTheFixtureMapsCover) {
 // interchange that build could not write again.
 TEST(WriterRoundTrip, SeparatorsAtTheTopOfTheRange) {
     const std::string x12 = ReadInput(std::string(X12B_TEST_DATA) + "/x12/850_purchase_order.x12");
+    // Without the line breaks, which the helpers above find by byte offsets of one-byte
+    // separators.
     auto withSeparators = [&](const std::string& element, const std::string& component,
                               const std::string& terminator) {
         std::string text;
-        for (char c : x12)
+        for (char c : x12) {
+            if (c == '\n' || c == '\r') continue;
             text += c == '*'   ? element
                     : c == '>' ? component
                     : c == '~' ? terminator
                                : std::string(1, c);
+        }
         return text;
     };
     const std::string top = withSeparators("\xEF\xBF\xBD", "\xEF\xBF\xBC", "\xEF\xBF\xBB");
     std::optional<Rebuilt> rebuilt = RoundTrip(top);
     ASSERT_TRUE(rebuilt) << "did not parse";
-    EXPECT_NE(rebuilt->X12.find("ISA\xEF\xBF\xBD"), std::string::npos);
-    ComesBack(top, *rebuilt);
+    EXPECT_TRUE(ComesBack(top, *rebuilt)) << "not byte for byte";
 
     const std::string beyond = "\xF0\x9F\x98\x80";  // U+1F600
     for (const std::string& text :
