@@ -61,6 +61,9 @@ struct ValidateOptions {
     char32_t DecimalMark = U'.';
     bool SkipSeqCount = false;
     bool SkipHlSeq = false;
+    // The year of a date read without one; the validator reads the clock once per call, and
+    // 0 reads it for each date.
+    int32_t CurrentYear = 0;
 };
 
 struct ReadOptions {

@@ -208,7 +208,10 @@ class MapHandler : public JsonEventHandler {
         }
     }
 
-    bool on_object_end(std::size_t, error_code&) { return Pop(); }
+    bool on_object_end(std::size_t, error_code&) {
+        if (Top().Kind == Frame::Element) static_cast<Element*>(Top().Target)->ResolveType();
+        return Pop();
+    }
 
     bool on_array_begin(error_code& ec) {
         if (_depth == 0) return Fail(ec, "the map must be an object or null");

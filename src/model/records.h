@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,11 +47,45 @@ struct Code {
     std::optional<std::string> P;
 };
 
+// The value check an element's type name selects.
+enum class ValueCheck : uint8_t { Untyped, Numeric, Code, Text, Decimal, Date, Time, None };
+
+// How an element's length is counted: every unit, or the digits after any leading minus signs
+// (and, for a decimal, without its decimal mark).
+enum class LengthCount : uint8_t { Units, Digits, DecimalDigits };
+
 struct Element {
     std::optional<std::string> Tag;
     int32_t Min = 0;
     int32_t Max = 0;
     std::optional<std::string> T;
+    // Told from T once when the map is read, so that checking a value compares no names.
+    ValueCheck Check = ValueCheck::Untyped;
+    LengthCount Length = LengthCount::Units;
+
+    void ResolveType() {
+        Check = CheckOf(T);
+        Length = LengthOf(T);
+    }
+    static ValueCheck CheckOf(const std::optional<std::string>& type) {
+        if (!type) return ValueCheck::Untyped;
+        const std::string_view name = *type;
+        if (name.size() >= 5 && name.starts_with("X12_") && name[4] == 'N') {
+            return ValueCheck::Numeric;
+        }
+        if (name.size() >= 6 && name.starts_with("X12_ID")) return ValueCheck::Code;
+        if (name == "X12_AN") return ValueCheck::Text;
+        if (name == "X12_R") return ValueCheck::Decimal;
+        if (name == "X12_DT") return ValueCheck::Date;
+        if (name == "X12_TM") return ValueCheck::Time;
+        return ValueCheck::None;
+    }
+    static LengthCount LengthOf(const std::optional<std::string>& type) {
+        if (!type || type->size() < 5 || !type->starts_with("X12_")) return LengthCount::Units;
+        if ((*type)[4] == 'N') return LengthCount::Digits;
+        if ((*type)[4] == 'R') return LengthCount::DecimalDigits;
+        return LengthCount::Units;
+    }
 };
 
 struct Composite {

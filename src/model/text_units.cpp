@@ -4,6 +4,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace x12 {
 
@@ -27,8 +29,15 @@ char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32
 }  // namespace
 
 size_t TextUnits::Count(std::string_view text) {
-    size_t units = 0;
-    for (size_t i = 0; i < text.size();) {
+    // Most text is ASCII: one unit per byte up to the first byte that is not, eight at a time.
+    size_t i = 0;
+    for (uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & 0x8080808080808080u) != 0) break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    size_t units = i;
+    while (i < text.size()) {
         size_t length =
             std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
         units += length == 4 ? 2 : 1;

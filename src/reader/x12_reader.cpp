@@ -264,7 +264,7 @@ void X12Reader::ReadOne(int32_t position, std::string_view text, const SegmentMa
     const FSet& map = *_payload->Format;
     if (_jsonWriter) _jsonWriter->WriteX12(text, match.Ordinal, map, messageId, masks);
     if (_validator && _validator->Options.SnipLevel > 1) {
-        _validator->ValidateSegments(text, match.Ordinal, map, messageId);
+        _validator->ValidateSegments(text, match.Ordinal, map, messageId, masks);
     }
 }
 

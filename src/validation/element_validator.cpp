@@ -39,7 +39,10 @@ bool IsDigit(UChar32 c) {
     return c > 0 && u_charType(c) == U_DECIMAL_DIGIT_NUMBER;
 }
 
-bool IsWhiteSpace(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+bool IsWhiteSpace(UChar32 c) {
+    if (c < 0x80) return c == ' ' || (c >= '\t' && c <= '\r');
+    return u_isUWhiteSpace(c);
+}
 
 std::string_view TrimWhiteSpace(std::string_view text) {
     auto size = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
@@ -123,9 +126,15 @@ int32_t DaysInMonth(int32_t year, int32_t month) {
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-int32_t CurrentYear() {
-    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    return static_cast<int32_t>(std::chrono::year_month_day(today).year());
+// An ASCII byte is never part of a longer sequence, so an ASCII mark is found by its byte.
+bool HasMark(std::string_view text, char32_t mark) {
+    if (mark < 0x80) return text.find(static_cast<char>(mark)) != std::string_view::npos;
+    CodePoints points(text);
+    UChar32 c;
+    while (points.Next(c)) {
+        if (static_cast<char32_t>(c) == mark) return true;
+    }
+    return false;
 }
 
 // Two-digit years read in the window 1950 to 2049, so 00 is 2000.
@@ -135,7 +144,17 @@ int32_t WindowYear(int32_t twoDigits) {
 
 }  // namespace
 
+int32_t ElementValidator::CurrentYear() {
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    return static_cast<int32_t>(std::chrono::year_month_day(today).year());
+}
+
 bool ElementValidator::IsDate(std::string_view value, std::string_view pattern) {
+    return IsDate(value, pattern, 0);
+}
+
+bool ElementValidator::IsDate(std::string_view value, std::string_view pattern,
+                              int32_t currentYear) {
     std::optional<int32_t> year;
     int32_t month = 1;
     int32_t day = 1;
@@ -161,7 +180,7 @@ bool ElementValidator::IsDate(std::string_view value, std::string_view pattern) 
             }
         });
     if (!read) return false;
-    const int32_t y = year.value_or(CurrentYear());
+    const int32_t y = year ? *year : currentYear != 0 ? currentYear : CurrentYear();
     if (y < 1 || y > 9999 || month < 1 || month > 12) return false;
     return day >= 1 && day <= DaysInMonth(y, month);
 }
@@ -190,52 +209,60 @@ bool ElementValidator::IsTime(std::string_view value, std::string_view pattern) 
 
 int32_t ElementValidator::ValidateX12Type(std::string_view value, const Element& element,
                                           const ValidateOptions& options, std::string_view codes) {
-    if (!element.T) {
-        throw X12Exception("Element " + element.Tag.value_or("") + " has no data type");
-    }
-    const std::string_view type = *element.T;
-    if (type.size() >= 5 && type.starts_with("X12_") && type[4] == 'N') {
-        return ValidateX12N(value, options);
-    }
-    if (type.size() >= 6 && type.starts_with("X12_ID")) {
-        if (codes.empty()) return 0;
-        if (codes.find_first_not_of(',') == std::string_view::npos) {
+    return ValidateX12Type(value, element, Element::CheckOf(element.T), options, codes, nullptr);
+}
+
+int32_t ElementValidator::ValidateX12Type(std::string_view value, const Element& element,
+                                          ValueCheck check, const ValidateOptions& options,
+                                          std::string_view codes, const CodeList* list) {
+    switch (check) {
+        case ValueCheck::Untyped:
+            throw X12Exception("Element " + element.Tag.value_or("") + " has no data type");
+        case ValueCheck::Numeric:
+            return ValidateX12N(value, options);
+        case ValueCheck::Code:
+            if (codes.empty()) return 0;
+            if (codes.find_first_not_of(',') == std::string_view::npos) {
+                return ValidateAN(value, options);
+            }
+            if (list != nullptr)
+                return list->Contains(value, CodeList::Pack(value)) ? 0
+                                                                    : ResultCode::InvalidEdiCode;
+            return SegmentHelper::ContainsCode(codes, value) ? 0 : ResultCode::InvalidEdiCode;
+        case ValueCheck::Text:
             return ValidateAN(value, options);
-        }
-        return SegmentHelper::ContainsCode(codes, value) ? 0 : ResultCode::InvalidEdiCode;
+        case ValueCheck::Decimal:
+            return ValidateR(value, options);
+        case ValueCheck::Date:
+            return ValidateDate(value, options);
+        case ValueCheck::Time:
+            return ValidateTime(value, options);
+        case ValueCheck::None:
+            break;
     }
-    if (type == "X12_AN") return ValidateAN(value, options);
-    if (type == "X12_R") return ValidateR(value, options);
-    if (type == "X12_DT") return ValidateDate(value, options);
-    if (type == "X12_TM") return ValidateTime(value, options);
     return 0;
 }
 
 int32_t ElementValidator::ValidateLength(std::string_view value, const Element& element,
                                          const ValidateOptions& options) {
-    if (element.Min == 0 && element.Max == 0) return 0;
-    const std::string_view type = element.T ? std::string_view(*element.T) : std::string_view();
+    return ValidateLength(value, element.Min, element.Max, Element::LengthOf(element.T), options);
+}
+
+int32_t ElementValidator::ValidateLength(std::string_view value, int32_t min, int32_t max,
+                                         LengthCount count, const ValidateOptions& options) {
+    if (min == 0 && max == 0) return 0;
     int64_t length = 0;
-    if (type.size() >= 5 && type.starts_with("X12_") && (type[4] == 'N' || type[4] == 'R')) {
+    if (count == LengthCount::Units) {
+        length = static_cast<int64_t>(TextUnits::Count(value));
+    } else {
         const size_t digits = value.find_first_not_of('-');
         const std::string_view rest =
             digits == std::string_view::npos ? std::string_view() : value.substr(digits);
         length = static_cast<int64_t>(TextUnits::Count(rest));
-        if (type[4] == 'R') {
-            CodePoints points(rest);
-            UChar32 c;
-            while (points.Next(c)) {
-                if (static_cast<char32_t>(c) == options.DecimalMark) {
-                    --length;
-                    break;
-                }
-            }
-        }
-    } else {
-        length = static_cast<int64_t>(TextUnits::Count(value));
+        if (count == LengthCount::DecimalDigits && HasMark(rest, options.DecimalMark)) --length;
     }
-    if (length < element.Min) return ResultCode::ElementTooShort;
-    if (length > element.Max) return ResultCode::ElementTooLong;
+    if (length < min) return ResultCode::ElementTooShort;
+    if (length > max) return ResultCode::ElementTooLong;
     return 0;
 }
 
@@ -308,7 +335,7 @@ int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOpt
         return ResultCode::InvalidDateLength;
     }
     if (options.DateFormat && !options.DateFormat->empty()) pattern = *options.DateFormat;
-    return IsDate(value, pattern) ? 0 : ResultCode::InvalidDateFormat;
+    return IsDate(value, pattern, options.CurrentYear) ? 0 : ResultCode::InvalidDateFormat;
 }
 
 int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) {

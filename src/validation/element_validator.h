@@ -6,6 +6,7 @@
 
 #include "base/options.h"
 #include "model/records.h"
+#include "model/segment_helper.h"
 
 namespace x12 {
 
@@ -19,6 +20,13 @@ class ElementValidator {
                                    const ValidateOptions& options, std::string_view codes);
     static int32_t ValidateLength(std::string_view value, const Element& element,
                                   const ValidateOptions& options);
+    // The same checks with the type already told from the definition's type name; list, when
+    // given, is codes made ready for many lookups.
+    static int32_t ValidateX12Type(std::string_view value, const Element& element, ValueCheck check,
+                                   const ValidateOptions& options, std::string_view codes,
+                                   const CodeList* list);
+    static int32_t ValidateLength(std::string_view value, int32_t min, int32_t max,
+                                  LengthCount count, const ValidateOptions& options);
     // The date or date-range check of a date-time-period element; qualifier is the value of
     // the element just before it, nullopt when there is none.
     static int32_t ValidateDtp(std::string_view value, std::optional<std::string_view> qualifier,
@@ -33,6 +41,10 @@ class ElementValidator {
     // Exact parses against a date pattern (letters y, M, d) or a time-of-day pattern (h, m, s,
     // f); other characters stand for themselves, quotes and a backslash make letters literal.
     static bool IsDate(std::string_view value, std::string_view pattern);
+    // currentYear stands for a pattern without a year; 0 reads the clock.
+    static bool IsDate(std::string_view value, std::string_view pattern, int32_t currentYear);
+    // The year of today, for IsDate.
+    static int32_t CurrentYear();
     static bool IsTime(std::string_view value, std::string_view pattern);
 };
 

@@ -20,9 +20,82 @@ bool Contains(const std::vector<int32_t>& values, int32_t value) {
 
 }  // namespace
 
+StructurePlan::TermFacts StructurePlan::AddFacts(int32_t ordinal) {
+    if (const TermFacts* known = _facts.Find(ordinal)) return *known;
+    TermFacts facts;
+    facts.Definition = &_map.GetTerm(ordinal);
+    facts.Kind = facts.Definition->Kind();
+    facts.Max = SegmentHelper::GetMax(facts.Definition->R);
+    facts.Mandatory = facts.Definition->U == u'M';
+    facts.Start = ordinal;
+    if (facts.Kind == TermKind::Loop || facts.Kind == TermKind::All) {
+        facts.Children = &_map.GetLoop(facts.Definition->Id);
+        facts.Start = facts.Kind == TermKind::Loop ? facts.Children->S->front() : 0;
+    }
+    constexpr int32_t kDenseLimit = 1 << 16;
+    if (ordinal >= 0 && ordinal < kDenseLimit) {
+        const auto slot = static_cast<size_t>(ordinal);
+        if (slot >= _dense.size()) _dense.resize(slot + 1);
+        _dense[slot] = facts;
+        return facts;
+    }
+    return _facts.Add(ordinal, facts);
+}
+
+const std::vector<int32_t>& StructurePlan::LaterStarts(std::span<const int32_t> terms,
+                                                       size_t position) {
+    const int32_t* key = terms.data() + position;
+    auto known = _later.find(key);
+    if (known != _later.end()) return known->second;
+    std::vector<int32_t> later = _map.GetSearchOrdinals(terms.subspan(position + 1));
+    std::sort(later.begin(), later.end());
+    return _later.emplace(key, std::move(later)).first->second;
+}
+
+const StructurePlan::TermList* StructurePlan::List(std::span<const int32_t> terms) {
+    auto [it, added] = _lists.try_emplace(terms.data());
+    if (!added) return it->second ? &*it->second : nullptr;
+    TermList list;
+    list.Starts.reserve(terms.size());
+    list.Walked.reserve(terms.size());
+    try {
+        for (int32_t ordinal : terms) {
+            const TermFacts facts = Facts(ordinal);
+            const bool placed = facts.Kind == TermKind::Segment || facts.Kind == TermKind::Loop;
+            list.Starts.push_back(facts.Start);
+            list.Walked.push_back(facts.Kind == TermKind::All || (placed && facts.Mandatory));
+        }
+    } catch (const X12Exception&) {
+        return nullptr;
+    }
+    it->second = std::move(list);
+    return &*it->second;
+}
+
+const std::vector<int32_t>& StructurePlan::Starts(int32_t ordinal,
+                                                  std::span<const int32_t> children) {
+    if (const std::vector<int32_t>* known = _starts.Find(ordinal)) return *known;
+    return _starts.Add(ordinal, _map.GetSearchOrdinals(children));
+}
+
+const std::vector<int32_t>& StructurePlan::ChildStarts(int32_t ordinal,
+                                                       std::span<const int32_t> children) {
+    if (const std::vector<int32_t>* known = _childStarts.Find(ordinal)) return *known;
+    std::vector<int32_t> starts;
+    starts.reserve(children.size());
+    for (const int32_t& child : children) {
+        const std::vector<int32_t> own =
+            _map.GetSearchOrdinals(std::span<const int32_t>(&child, 1));
+        starts.push_back(own.empty() ? 0 : own.front());
+    }
+    return _childStarts.Add(ordinal, std::move(starts));
+}
+
 StructureWalk::StructureWalk(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
-                             const FSet& map, ValidationSet& validationSet, int32_t maxErrors)
-    : _ordinals(ordinals),
+                             const FSet& map, ValidationSet& validationSet, int32_t maxErrors,
+                             StructurePlan* plan)
+    : _plan(plan),
+      _ordinals(ordinals),
       _positions(positions),
       _map(map),
       _validationSet(validationSet),
@@ -30,6 +103,7 @@ StructureWalk::StructureWalk(std::span<const int32_t> ordinals, std::span<const 
       _visited(ordinals.size(), 0),
       _maxDepth(map.Terms ? map.Terms->size() + 1 : 1) {
     if (ordinals.size() != positions.size()) Failed();
+    if (_plan == nullptr) _plan = &_ownPlan.emplace(map);
 }
 
 void StructureWalk::Run(std::span<const int32_t> terms) {
@@ -48,18 +122,32 @@ void StructureWalk::Run(std::span<const int32_t> terms) {
 }
 
 void StructureWalk::Walk(const Frame& frame) {
+    const StructurePlan::TermList* list =
+        frame.Reordered.empty() ? _plan->List(frame.Terms) : nullptr;
     size_t head = frame.Begin;
     for (size_t j = 0; j < frame.Terms.size(); ++j) {
+        if (list != nullptr) {
+            // Straight to the next term that starts at head or is walked anyway.
+            while (j < frame.Terms.size() && !list->Walked[j] &&
+                   (head >= frame.End || list->Starts[j] != _ordinals[head])) {
+                ++j;
+            }
+            if (j == frame.Terms.size()) break;
+        }
         const int32_t ordinal = frame.Terms[j];
-        switch (_map.GetTerm(ordinal).Kind()) {
+        const TermFacts facts = _plan->Facts(ordinal);
+        switch (facts.Kind) {
             case TermKind::Segment:
-                head = WalkSegment(ordinal, head, frame);
-                break;
             case TermKind::Loop:
-                head = WalkLoop(ordinal, j, head, frame);
+                // Most terms of a loop are optional and absent from an occurrence: nothing to do.
+                if (!facts.Mandatory && (head >= frame.End || _ordinals[head] != facts.Start)) {
+                    break;
+                }
+                head = facts.Kind == TermKind::Segment ? WalkSegment(ordinal, facts, head, frame)
+                                                       : WalkLoop(ordinal, facts, j, head, frame);
                 break;
             case TermKind::All:
-                head = WalkAll(ordinal, j, head, frame);
+                head = WalkAll(ordinal, facts, j, head, frame);
                 break;
             default:
                 break;
@@ -67,15 +155,15 @@ void StructureWalk::Walk(const Frame& frame) {
     }
 }
 
-size_t StructureWalk::WalkSegment(int32_t ordinal, size_t head, const Frame& frame) {
+size_t StructureWalk::WalkSegment(int32_t ordinal, const TermFacts& facts, size_t head,
+                                  const Frame& frame) {
     if (head >= frame.End || _ordinals[head] != ordinal) {
-        Missing(_map.GetTerm(ordinal), ordinal, head, frame);
+        Missing(*facts.Definition, ordinal, head, frame);
         return head;
     }
     size_t end = head;
     while (end < frame.End && _ordinals[end] == ordinal) Mark(end++);
-    const Term& term = _map.GetTerm(ordinal);
-    const int32_t maximum = SegmentHelper::GetMax(term.R);
+    const int32_t maximum = facts.Max;
     if (static_cast<int64_t>(end - head) > maximum) {
         const size_t over = head + static_cast<size_t>(std::max(maximum, 0));
         _validationSet.AddError(ordinal, _positions[over], ResultCode::SegmentOverMaximumUse, _map);
@@ -84,10 +172,11 @@ size_t StructureWalk::WalkSegment(int32_t ordinal, size_t head, const Frame& fra
     return end;
 }
 
-size_t StructureWalk::WalkLoop(int32_t ordinal, size_t position, size_t head, const Frame& frame) {
-    const Term& term = _map.GetTerm(ordinal);
-    const Group& loop = _map.GetLoop(term.Id);
-    const int32_t trigger = loop.S->front();
+size_t StructureWalk::WalkLoop(int32_t ordinal, const TermFacts& facts, size_t position,
+                               size_t head, const Frame& frame) {
+    const Term& term = *facts.Definition;
+    const Group& loop = *facts.Children;
+    const int32_t trigger = facts.Start;
     if (head >= frame.End || _ordinals[head] != trigger) {
         Missing(term, trigger, head, frame);
         return head;
@@ -104,18 +193,18 @@ size_t StructureWalk::WalkLoop(int32_t ordinal, size_t position, size_t head, co
             if (at < end) start = at;
         }
     }
-    if (end - head > 1 && static_cast<int64_t>(occurrences) > SegmentHelper::GetMax(term.R)) {
+    if (end - head > 1 && static_cast<int64_t>(occurrences) > facts.Max) {
         _validationSet.AddError(ordinal, _positions[start], ResultCode::LoopOverMaximum, _map);
     }
     _last = _positions[start];
     return found ? end : head;
 }
 
-size_t StructureWalk::WalkAll(int32_t ordinal, size_t position, size_t head, const Frame& frame) {
-    const Term& term = _map.GetTerm(ordinal);
-    const Group& group = _map.GetLoop(term.Id);
-    const std::span<const int32_t> children(*group.S);
-    const std::vector<int32_t> starts = _map.GetSearchOrdinals(children);
+size_t StructureWalk::WalkAll(int32_t ordinal, const TermFacts& facts, size_t position, size_t head,
+                              const Frame& frame) {
+    const Term& term = *facts.Definition;
+    const std::span<const int32_t> children(*facts.Children->S);
+    const std::vector<int32_t>& starts = _plan->Starts(ordinal, children);
     if (head >= frame.End || !Contains(starts, _ordinals[head])) {
         if (!starts.empty()) Missing(term, starts.front(), head, frame);
         return head;
@@ -129,13 +218,7 @@ size_t StructureWalk::WalkAll(int32_t ordinal, size_t position, size_t head, con
     }
 
     // One start segment per child, at the child's own position, to reorder the children.
-    std::vector<int32_t> childStarts;
-    childStarts.reserve(children.size());
-    for (int32_t child : children) {
-        const std::vector<int32_t> own =
-            _map.GetSearchOrdinals(std::span<const int32_t>(&child, 1));
-        childStarts.push_back(own.empty() ? 0 : own.front());
-    }
+    const std::vector<int32_t>& childStarts = _plan->ChildStarts(ordinal, children);
     std::vector<int32_t> seen;
     std::vector<int32_t> scratch;
     size_t occurrences = 0;
@@ -159,7 +242,7 @@ size_t StructureWalk::WalkAll(int32_t ordinal, size_t position, size_t head, con
         previous = current;
     }
     pushOccurrence(end);
-    if (static_cast<int64_t>(occurrences) > SegmentHelper::GetMax(term.R)) {
+    if (static_cast<int64_t>(occurrences) > facts.Max) {
         _validationSet.AddError(_ordinals[start], _positions[start], ResultCode::LoopOverMaximum,
                                 _map);
     }
@@ -171,9 +254,17 @@ size_t StructureWalk::ExtentEnd(size_t position, size_t head, const Frame& frame
                                 bool& found) const {
     found = false;
     if (position + 1 >= frame.Terms.size()) return frame.End;
-    const std::vector<int32_t> later = _map.GetSearchOrdinals(frame.Terms.subspan(position + 1));
+    // A reordered list lives only as long as its frame, so only the map's own lists are kept.
+    std::vector<int32_t> reordered;
+    const std::vector<int32_t>* later = &reordered;
+    if (frame.Reordered.empty()) {
+        later = &_plan->LaterStarts(frame.Terms, position);
+    } else {
+        reordered = _map.GetSearchOrdinals(frame.Terms.subspan(position + 1));
+        std::sort(reordered.begin(), reordered.end());
+    }
     for (size_t at = head + 1; at < frame.End; ++at) {
-        if (Contains(later, _ordinals[at])) {
+        if (std::binary_search(later->begin(), later->end(), _ordinals[at])) {
             found = true;
             return at;
         }

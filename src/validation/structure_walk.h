@@ -2,14 +2,73 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
+
+#include "base/ordinal_cache.h"
+#include "model/records.h"
 
 namespace x12 {
 
 class FSet;
 class ValidationSet;
-struct Term;
+
+// What walking the transaction sets of one call asks of the map, worked out once per term or
+// list of terms rather than at every occurrence. The map must not change while it is in use.
+class StructurePlan {
+  public:
+    explicit StructurePlan(const FSet& map) : _map(map) {}
+
+    struct TermFacts {
+        const Term* Definition = nullptr;
+        TermKind Kind = TermKind::Segment;
+        // The maximum use as the structure counts it.
+        int32_t Max = 1;
+        // The children of a loop or All group.
+        const Group* Children = nullptr;
+        // The segment a segment or loop term starts with.
+        int32_t Start = 0;
+        bool Mandatory = false;
+    };
+    // A copy: the table grows as terms are met.
+    TermFacts Facts(int32_t ordinal) {
+        const auto slot = static_cast<size_t>(ordinal);
+        if (ordinal >= 0 && slot < _dense.size() && _dense[slot].Definition != nullptr) {
+            return _dense[slot];
+        }
+        return AddFacts(ordinal);
+    }
+    // The start segments of the terms after position in one of the map's own lists, sorted.
+    const std::vector<int32_t>& LaterStarts(std::span<const int32_t> terms, size_t position);
+    // One of the map's own lists with, per term, the segment it starts with and whether it is
+    // walked whatever the input (a mandatory segment or loop, an All group); the others are
+    // walked only where their start segment stands. Null when a term of the list cannot be
+    // looked up, so that the walk fails at that term as it reaches it.
+    struct TermList {
+        std::vector<int32_t> Starts;
+        std::vector<uint8_t> Walked;
+    };
+    const TermList* List(std::span<const int32_t> terms);
+    // The start segments of an All group's children, in order, and one per child.
+    const std::vector<int32_t>& Starts(int32_t ordinal, std::span<const int32_t> children);
+    const std::vector<int32_t>& ChildStarts(int32_t ordinal, std::span<const int32_t> children);
+
+    const FSet& Map() const { return _map; }
+
+  private:
+    TermFacts AddFacts(int32_t ordinal);
+
+    const FSet& _map;
+    // The usual small ordinals in one flat table, read at every term of every occurrence.
+    std::vector<TermFacts> _dense;
+    OrdinalCache<TermFacts> _facts;
+    std::unordered_map<const int32_t*, std::vector<int32_t>> _later;
+    std::unordered_map<const int32_t*, std::optional<TermList>> _lists;
+    OrdinalCache<std::vector<int32_t>> _starts;
+    OrdinalCache<std::vector<int32_t>> _childStarts;
+};
 
 // Walks one transaction set's segments, ST through SE, against the tree of its map and records
 // missing mandatory segments, loops and groups (103), loops and groups over their maximum use
@@ -18,8 +77,11 @@ class StructureWalk {
   public:
     // ordinals and positions are the term ordinals and input positions of the segments, from
     // the ST to the SE; both must outlive the walk.
+    // plan, when given, is shared by the walks of one call over the same map and must outlive
+    // the walk.
     StructureWalk(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
-                  const FSet& map, ValidationSet& validationSet, int32_t maxErrors);
+                  const FSet& map, ValidationSet& validationSet, int32_t maxErrors,
+                  StructurePlan* plan = nullptr);
 
     // Walks from the transaction set's top-level terms. Stops quietly once the error list
     // reaches the maximum; otherwise fails with "Validation failed!" when some segment was
@@ -39,9 +101,12 @@ class StructureWalk {
 
     void Walk(const Frame& frame);
     // Each returns the new head of the frame's remaining run.
-    size_t WalkSegment(int32_t ordinal, size_t head, const Frame& frame);
-    size_t WalkLoop(int32_t ordinal, size_t position, size_t head, const Frame& frame);
-    size_t WalkAll(int32_t ordinal, size_t position, size_t head, const Frame& frame);
+    using TermFacts = StructurePlan::TermFacts;
+    size_t WalkSegment(int32_t ordinal, const TermFacts& facts, size_t head, const Frame& frame);
+    size_t WalkLoop(int32_t ordinal, const TermFacts& facts, size_t position, size_t head,
+                    const Frame& frame);
+    size_t WalkAll(int32_t ordinal, const TermFacts& facts, size_t position, size_t head,
+                   const Frame& frame);
     // End of the extent of the term at position j, and whether a later sibling starts there.
     size_t ExtentEnd(size_t position, size_t head, const Frame& frame, bool& found) const;
     // copy: the terms live in scratch space, so the frame keeps its own list.
@@ -51,6 +116,8 @@ class StructureWalk {
     void Missing(const Term& term, int32_t ordinal, size_t head, const Frame& frame);
     void Mark(size_t at);
 
+    std::optional<StructurePlan> _ownPlan;
+    StructurePlan* _plan;
     std::span<const int32_t> _ordinals;
     std::span<const int32_t> _positions;
     const FSet& _map;

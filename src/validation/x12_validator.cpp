@@ -34,6 +34,29 @@ X12Validator::EnvelopeTag EnvelopeOf(const std::optional<std::string>& tag) {
     return Tag::None;
 }
 
+// Cuts a segment's elements, by the reader's separator masks where it has them.
+class ElementCursor {
+  public:
+    ElementCursor(std::string_view segment, const SeparatorText& separator,
+                  const SegmentMasks* masks)
+        : _pieces(segment, separator), _masks(masks), _text(segment) {}
+    bool Next(std::string_view& piece) {
+        if (_masks == nullptr) return _pieces.Next(piece);
+        if (_start > _text.size()) return false;
+        // The masks hold a bit at the segment's end, so a cut is always found.
+        const unsigned stop = SegmentMasks::Lowest(SegmentMasks::From(_masks->Elements, _start));
+        piece = _text.substr(_start, stop - _start);
+        _start = stop + 1;
+        return true;
+    }
+
+  private:
+    PieceCursor _pieces;
+    const SegmentMasks* _masks;
+    std::string_view _text;
+    unsigned _start = 0;
+};
+
 bool IsCritical(int32_t code) {
     return code == ResultCode::UnexpectedError || code == ResultCode::NoConnection ||
            code == ResultCode::ModelMapConfigurationInvalid;
@@ -54,6 +77,15 @@ int32_t PositionOf(const ErrorItem& item, std::span<const int32_t> positions) {
 
 }  // namespace
 
+X12Validator::ElementSlot::ElementSlot(const Term& term)
+    : Definition(&term),
+      Ordinal(term.O),
+      Kind(term.Kind()),
+      Mandatory(term.U == u'M'),
+      Repeats(SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R)
+                                           : std::nullopt) > 1),
+      MaximumUse(term.R ? SegmentHelper::ParseInteger(*term.R) : std::nullopt) {}
+
 X12Validator::X12Validator(const x12::Separators& separators,
                            std::optional<ValidateOptions> options)
     : Separators(separators),
@@ -61,21 +93,27 @@ X12Validator::X12Validator(const x12::Separators& separators,
       _balancingRules(Options.DecimalMark),
       _elementSeparator(separators.DataElement),
       _componentSeparator(TextOf(separators.ComponentDataElement)),
-      _repetitionSeparator(TextOf(separators.RepetitionDataElement)) {}
+      _repetitionSeparator(TextOf(separators.RepetitionDataElement)) {
+    if (Options.CurrentYear == 0) Options.CurrentYear = ElementValidator::CurrentYear();
+}
 
 bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
-                                    std::optional<std::string_view> messageId) {
+                                    std::optional<std::string_view> messageId,
+                                    const SegmentMasks* masks) {
     // Past the cap only the envelope bookkeeping goes on, so that the acknowledgment still
     // sees every trailer, count and control number.
     const bool capped = ValidationSet.ErrorsCount() >= Options.MaxErrors;
-    segment = TrimLineBreaks(segment);
+    const std::string_view trimmed = TrimLineBreaks(segment);
+    // The masks are of the text as the reader cut it.
+    if (trimmed.size() != segment.size()) masks = nullptr;
+    segment = trimmed;
     if (!segment.empty()) {
-        const SegmentPlan& plan = PlanSegment(ordinal, map);
+        SegmentPlan& plan = PlanSegment(ordinal, map);
         if (plan.Envelope != EnvelopeTag::None) {
             ValidateEnvelope(segment, plan, map, messageId, capped);
         } else if (!capped) {
-            CollectSegment(segment, *plan.SegmentTerm, *plan.Definition, map);
-            ValidateSegment(segment, plan, SegmentIndex, map);
+            CollectSegment(segment, plan, map);
+            ValidateSegment(segment, masks, plan, SegmentIndex, map);
         }
     }
     ++SegmentIndex;
@@ -140,8 +178,9 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
     }
 }
 
-void X12Validator::CollectSegment(std::string_view segment, const Term& term,
-                                  const Segment& definition, const FSet& map) {
+void X12Validator::CollectSegment(std::string_view segment, SegmentPlan& plan, const FSet& map) {
+    const Term& term = *plan.SegmentTerm;
+    const Segment& definition = *plan.Definition;
     if (!Options.SkipSeqCount) {
         // The segment that opens the enclosing loop again ends the count of its last instance.
         const auto closed = SeqContexts.find(term.O);
@@ -151,16 +190,17 @@ void X12Validator::CollectSegment(std::string_view segment, const Term& term,
         }
     }
     // Counted also when the checks are off, so that a malformed setting still ends the read.
-    if (definition.SeqC && !definition.SeqC->empty()) {
-        const int32_t key = map.GetSeqOrdinal(term.PId);
+    if (plan.Counted) {
+        if (!plan.SeqOrdinal) plan.SeqOrdinal = map.GetSeqOrdinal(term.PId);
+        const int32_t key = *plan.SeqOrdinal;
         if (key >= 0) {
             SeqContext& counter = SeqContexts.try_emplace(key, definition).first->second;
             counter.Add(segment, _elementSeparator, term.O, SegmentIndex);
         }
     }
-    if (definition.Tag == "HL") {
-        HlContexts.Add(segment, definition, term, SegmentIndex, _elementSeparator,
-                       map.GetHLParent(term));
+    if (plan.Hl) {
+        if (!plan.HlParent) plan.HlParent = map.GetHLParent(term);
+        HlContexts.Add(segment, definition, term, SegmentIndex, _elementSeparator, *plan.HlParent);
     }
 }
 
@@ -183,8 +223,8 @@ bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::s
     return true;
 }
 
-void X12Validator::ValidateSegment(std::string_view segment, const SegmentPlan& plan, int32_t index,
-                                   const FSet& map) {
+void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks* masks,
+                                   SegmentPlan& plan, int32_t index, const FSet& map) {
     const Segment& definition = *plan.Definition;
     const Term& segmentTerm = *plan.SegmentTerm;
     std::optional<RuleContext> rules;
@@ -192,24 +232,37 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentPlan& 
         rules.emplace(*definition.Rules, segmentTerm.O, index);
     }
     const bool balancing = Options.SnipLevel >= 3 && !_balancingRules.empty();
-    PieceCursor pieces(segment, _elementSeparator);
+    // Most segments hold no repetition separator: one search spares one per value.
+    _segmentRepeats =
+        _repetitionSeparator && _repetitionSeparator->Find(segment) != std::string_view::npos;
+    ElementCursor pieces(segment, _elementSeparator, masks);
     std::string_view piece;
     pieces.Next(piece);  // the tag
     std::optional<std::string_view> previous;
     int32_t elementIndex = 0;
-    for (const Term* element : plan.Elements) {
-        const Term& term = *element;
-        const std::string_view value = pieces.Next(piece) ? piece : std::string_view();
-        if (rules && rules->Collects(elementIndex + 1)) {
-            rules->Record({elementIndex + 1, elementIndex, 0, 0, term.O, value});
+    bool more = true;
+    for (ElementSlot& slot : plan.Elements) {
+        more = more && pieces.Next(piece);
+        // Past the segment's last value only the terms that need a look remain.
+        if (!more && !rules && !balancing && static_cast<size_t>(elementIndex) >= plan.Needed) {
+            break;
         }
-        if (term.Kind() == TermKind::Element) {
-            ValidateElement(value, previous, term, segmentTerm.O, index, elementIndex, 0, 0, map);
-        } else {
-            ValidateComposite(value, term, segmentTerm.O, index, elementIndex, map);
+        const std::string_view value = more ? piece : std::string_view();
+        if (rules && rules->Collects(elementIndex + 1)) {
+            rules->Record({elementIndex + 1, elementIndex, 0, 0, slot.Ordinal, value});
+        }
+        // Segments leave most of their optional elements out, and those need no check.
+        if (!value.empty() || slot.Mandatory || !_componentSeparator) {
+            const ValuePlace place{segmentTerm.O, index, elementIndex, 0, 0};
+            if (slot.Kind == TermKind::Element) {
+                ValidateElement(value, previous, slot, place, map);
+            } else {
+                ValidateComposite(value, slot, place, map);
+            }
         }
         if (balancing) {
-            _balancingRules.Add(segmentTerm.O, index, term.O, elementIndex + 1, value, _findings);
+            _balancingRules.Add(segmentTerm.O, index, slot.Ordinal, elementIndex + 1, value,
+                                _findings);
         }
         previous = value;
         ++elementIndex;
@@ -219,67 +272,64 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentPlan& 
         AddFinding(segmentTerm.O, index, 13, elementIndex + 1, 0, 0, 0, std::nullopt, map);
     }
     if (rules) rules->Validate(_findings);
-    AddFindings(map);
+    if (!_findings.empty()) AddFindings(map);
 }
 
 void X12Validator::ValidateElement(std::string_view value, std::optional<std::string_view> previous,
-                                   const Term& term, int32_t segmentOrdinal, int32_t index,
-                                   int32_t elementIndex, int32_t componentIndex, int32_t repetition,
-                                   const FSet& map) {
+                                   ElementSlot& slot, const ValuePlace& place, const FSet& map) {
     auto missing = [&] {
-        if (term.U == u'M') {
-            ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex,
-                                   repetition, 11, std::nullopt, map);
+        if (slot.Mandatory) {
+            RecordValue(slot.Ordinal, place, place.Repetition, 11, std::nullopt, map);
         }
     };
     if (value.empty()) return missing();
-    if (!CutsIntoRepetitions(value, term)) {
-        ValidateSingleElement(value, previous, term, segmentOrdinal, index, elementIndex,
-                              componentIndex, _repetitionSeparator ? 1 : repetition, map);
+    if (!CutsIntoRepetitions(value, slot)) {
+        ValidateSingleElement(value, previous, slot, place,
+                              _repetitionSeparator ? 1 : place.Repetition, map);
         return;
     }
     const int32_t count = ForEachRepetition(value, [&](std::string_view piece, int32_t number) {
-        ValidateSingleElement(piece, previous, term, segmentOrdinal, index, elementIndex,
-                              componentIndex, number, map);
+        ValidateSingleElement(piece, previous, slot, place, number, map);
     });
     if (count == 0) return missing();
-    if (OverMaximumUse(term, count)) {
-        ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex, count,
-                               21, value, map);
+    if (slot.MaximumUse && *slot.MaximumUse < count) {
+        RecordValue(slot.Ordinal, place, count, 21, value, map);
     }
 }
 
-void X12Validator::ValidateComposite(std::string_view value, const Term& term,
-                                     int32_t segmentOrdinal, int32_t index, int32_t elementIndex,
-                                     const FSet& map) {
+void X12Validator::ValidateComposite(std::string_view value, ElementSlot& slot,
+                                     const ValuePlace& place, const FSet& map) {
     if (!_componentSeparator) throw ArgumentNullException("ComponentDataElement");
     auto missing = [&] {
-        if (term.U == u'M') {
-            AddFinding(segmentOrdinal, index, 11, elementIndex + 1, term.O, 0, 0, std::nullopt,
-                       map);
+        if (slot.Mandatory) {
+            AddFinding(place.SegmentOrdinal, place.Index, 11, place.ElementIndex + 1, slot.Ordinal,
+                       0, 0, std::nullopt, map);
         }
     };
+    auto plan = [&]() -> CompositePlan& {
+        if (slot.Composite == nullptr) slot.Composite = &PlanComposite(*slot.Definition, map);
+        return *slot.Composite;
+    };
     if (value.empty()) return missing();
-    if (!CutsIntoRepetitions(value, term)) {
-        ValidateSingleComposite(value, term, segmentOrdinal, index, elementIndex,
-                                _repetitionSeparator ? 1 : 0, map);
+    if (!CutsIntoRepetitions(value, slot)) {
+        ValidateSingleComposite(value, plan(), place, _repetitionSeparator ? 1 : 0, map);
         return;
     }
     const int32_t count = ForEachRepetition(value, [&](std::string_view piece, int32_t number) {
-        ValidateSingleComposite(piece, term, segmentOrdinal, index, elementIndex, number, map);
+        ValidateSingleComposite(piece, plan(), place, number, map);
     });
     if (count == 0) return missing();
-    if (OverMaximumUse(term, count)) {
-        AddFinding(segmentOrdinal, index, 21, elementIndex + 1, term.O, 0, count, std::nullopt,
-                   map);
+    if (slot.MaximumUse && *slot.MaximumUse < count) {
+        AddFinding(place.SegmentOrdinal, place.Index, 21, place.ElementIndex + 1, slot.Ordinal, 0,
+                   count, std::nullopt, map);
     }
 }
 
 // A value without a repetition separator is one repetition, and in a term that does not repeat
 // the separator is part of the value.
-bool X12Validator::CutsIntoRepetitions(std::string_view value, const Term& term) {
-    return _repetitionSeparator && _repetitionSeparator->Find(value) != std::string_view::npos &&
-           UseOf(term).Repeats;
+bool X12Validator::CutsIntoRepetitions(std::string_view value, const ElementSlot& slot) const {
+    return _segmentRepeats && _repetitionSeparator->Find(value) != std::string_view::npos &&
+           slot.Repeats;
 }
 
 // Empty repetitions are skipped, as the parsed-data JSON skips them; answers how many were not.
@@ -294,59 +344,76 @@ int32_t X12Validator::ForEachRepetition(std::string_view value, CheckOne checkOn
     return count;
 }
 
-void X12Validator::ValidateSingleComposite(std::string_view value, const Term& term,
-                                           int32_t segmentOrdinal, int32_t index,
-                                           int32_t elementIndex, int32_t repetition,
+void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan& plan,
+                                           const ValuePlace& place, int32_t repetition,
                                            const FSet& map) {
-    const CompositePlan& plan = PlanComposite(term, map);
     std::optional<RuleContext> rules;
     if (Options.SnipLevel >= 4 && plan.Definition->Rules) {
-        rules.emplace(*plan.Definition->Rules, segmentOrdinal, index);
+        rules.emplace(*plan.Definition->Rules, place.SegmentOrdinal, place.Index);
     }
     PieceCursor pieces(value, *_componentSeparator);
     std::string_view piece;
     std::string_view previous;
-    int32_t componentIndex = 0;
-    for (const Term* component : plan.Components) {
+    ValuePlace at{place.SegmentOrdinal, place.Index, place.ElementIndex, 0, repetition};
+    for (ElementSlot& component : plan.Components) {
         const std::string_view text = pieces.Next(piece) ? piece : std::string_view();
-        if (rules && rules->Collects(componentIndex + 1)) {
-            rules->Record(
-                {componentIndex + 1, elementIndex, componentIndex, repetition, component->O, text});
+        if (rules && rules->Collects(at.ComponentIndex + 1)) {
+            rules->Record({at.ComponentIndex + 1, at.ElementIndex, at.ComponentIndex, repetition,
+                           component.Ordinal, text});
         }
-        ValidateElement(text, previous, *component, segmentOrdinal, index, elementIndex,
-                        componentIndex, repetition, map);
+        if (!text.empty() || component.Mandatory)
+            ValidateElement(text, previous, component, at, map);
         previous = text;
-        ++componentIndex;
+        ++at.ComponentIndex;
     }
     if (pieces.Next(piece)) {
-        AddFinding(segmentOrdinal, index, 22, elementIndex + 1, 0, componentIndex + 1, repetition,
-                   std::nullopt, map);
+        AddFinding(place.SegmentOrdinal, place.Index, 22, place.ElementIndex + 1, 0,
+                   at.ComponentIndex + 1, repetition, std::nullopt, map);
     }
     if (rules) rules->Validate(_findings);
 }
 
 void X12Validator::ValidateSingleElement(std::string_view value,
-                                         std::optional<std::string_view> previous, const Term& term,
-                                         int32_t segmentOrdinal, int32_t index,
-                                         int32_t elementIndex, int32_t componentIndex,
+                                         std::optional<std::string_view> previous,
+                                         ElementSlot& slot, const ValuePlace& place,
                                          int32_t repetition, const FSet& map) {
-    const ElementPlan& plan = PlanElement(term, map);
-    auto record = [&](int32_t code) {
-        if (code == 0) return;
-        ValidationSet.AddError(segmentOrdinal, index, term.O, elementIndex, componentIndex,
-                               repetition, code, value, map);
-    };
-    record(ElementValidator::ValidateX12Type(value, *plan.Definition, Options, plan.Codes));
-    record(ElementValidator::ValidateLength(value, *plan.Definition, Options));
-    if (plan.DatePeriod) record(ElementValidator::ValidateDtp(value, previous, Options));
+    if (slot.Element == nullptr) {
+        slot.Element = &PlanElement(*slot.Definition, map);
+        slot.Checks = slot.Element->Checks;
+    }
+    const ValueChecks& checks = slot.Checks;
+    // Only a code check reads the code list, which lives apart from the slot.
+    const bool coded = checks.Check == ValueCheck::Code;
+    int32_t code = 0;
+    if (checks.Typed) {
+        code = ElementValidator::ValidateX12Type(value, *checks.Definition, checks.Check, Options,
+                                                 coded ? slot.Element->Codes : std::string_view(),
+                                                 coded ? &slot.Element->Packed : nullptr);
+    }
+    if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
+    code = ElementValidator::ValidateLength(value, checks.Min, checks.Max, checks.Length, Options);
+    if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
+    if (checks.DatePeriod) {
+        code = ElementValidator::ValidateDtp(value, previous, Options);
+        if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
+    }
 }
 
-const X12Validator::SegmentPlan& X12Validator::PlanSegment(int32_t ordinal, const FSet& map) {
-    if (const SegmentPlan* known = _segments.Find(ordinal)) return *known;
+void X12Validator::RecordValue(int32_t ordinal, const ValuePlace& place, int32_t repetition,
+                               int32_t code, std::optional<std::string_view> data,
+                               const FSet& map) {
+    ValidationSet.AddError(place.SegmentOrdinal, place.Index, ordinal, place.ElementIndex,
+                           place.ComponentIndex, repetition, code, data, map);
+}
+
+X12Validator::SegmentPlan& X12Validator::PlanSegment(int32_t ordinal, const FSet& map) {
+    if (SegmentPlan* known = _segments.Find(ordinal)) return *known;
     SegmentPlan plan;
     plan.SegmentTerm = &map.GetTerm(ordinal);
     plan.Definition = &map.GetSegment(plan.SegmentTerm->Id);
     plan.Envelope = EnvelopeOf(plan.Definition->Tag);
+    plan.Counted = plan.Definition->SeqC && !plan.Definition->SeqC->empty();
+    plan.Hl = plan.Definition->Tag == "HL";
     // Envelope segments get no element checks, so their element terms are not needed.
     if (plan.Envelope == EnvelopeTag::None && plan.Definition->S) {
         for (int32_t elementOrdinal : *plan.Definition->S) {
@@ -355,19 +422,23 @@ const X12Validator::SegmentPlan& X12Validator::PlanSegment(int32_t ordinal, cons
                 throw X12Exception("Unexpected term type " + std::to_string(term.T) +
                                    " in segment " + plan.Definition->Tag.value_or(std::string()));
             }
-            plan.Elements.push_back(&term);
+            plan.Elements.emplace_back(term);
+            const ElementSlot& slot = plan.Elements.back();
+            if (slot.Mandatory || (slot.Kind != TermKind::Element && !_componentSeparator)) {
+                plan.Needed = plan.Elements.size();
+            }
         }
     }
     return _segments.Add(ordinal, std::move(plan));
 }
 
-const X12Validator::CompositePlan& X12Validator::PlanComposite(const Term& term, const FSet& map) {
-    if (const CompositePlan* known = _composites.Find(term.O)) return *known;
+X12Validator::CompositePlan& X12Validator::PlanComposite(const Term& term, const FSet& map) {
+    if (CompositePlan* known = _composites.Find(term.O)) return *known;
     CompositePlan plan;
     plan.Definition = &map.GetComposite(term.Id);
     if (plan.Definition->S) {
         for (int32_t componentOrdinal : *plan.Definition->S) {
-            plan.Components.push_back(&map.GetTerm(componentOrdinal));
+            plan.Components.emplace_back(map.GetTerm(componentOrdinal));
         }
     }
     return _composites.Add(term.O, std::move(plan));
@@ -376,21 +447,20 @@ const X12Validator::CompositePlan& X12Validator::PlanComposite(const Term& term,
 const X12Validator::ElementPlan& X12Validator::PlanElement(const Term& term, const FSet& map) {
     if (const ElementPlan* known = _elements.Find(term.O)) return *known;
     const Element& definition = map.GetElement(term.Id);
-    return _elements.Add(term.O, {&definition, map.GetCodeSet(term.Id),
-                                  definition.Tag && *definition.Tag == "1251"});
-}
-
-const X12Validator::UseLimit& X12Validator::UseOf(const Term& term) {
-    if (const UseLimit* known = _useLimits.Find(term.O)) return *known;
-    std::optional<std::string_view> maximum;
-    if (term.R) maximum = *term.R;
-    return _useLimits.Add(term.O, {maximum ? SegmentHelper::ParseInteger(*maximum) : std::nullopt,
-                                   SegmentHelper::GetMax(maximum) > 1});
-}
-
-bool X12Validator::OverMaximumUse(const Term& term, int32_t repetitions) {
-    const std::optional<int32_t>& maximum = UseOf(term).Maximum;
-    return maximum && *maximum < repetitions;
+    const std::string_view codes = map.GetCodeSet(term.Id);
+    ValueChecks checks;
+    checks.Definition = &definition;
+    checks.Check = definition.Check;
+    checks.Length = definition.Length;
+    checks.DatePeriod = definition.Tag && *definition.Tag == "1251";
+    checks.Min = definition.Min;
+    checks.Max = definition.Max;
+    const bool anyText = !Options.Regex;
+    const bool noCodes = codes.find_first_not_of(',') == std::string_view::npos;
+    checks.Typed =
+        !(checks.Check == ValueCheck::None || (checks.Check == ValueCheck::Text && anyText) ||
+          (checks.Check == ValueCheck::Code && (codes.empty() || (noCodes && anyText))));
+    return _elements.Add(term.O, {checks, codes, CodeList(codes, true)});
 }
 
 void X12Validator::AddFinding(int32_t segmentOrdinal, int32_t index, int32_t code,
@@ -432,13 +502,12 @@ void X12Validator::Validate(const ParsedInput& payload) {
 void X12Validator::ValidateStructure(const ParsedInput& payload) {
     if (!payload.Format) throw ArgumentNullException("Format");
     const FSet& map = *payload.Format;
-    std::vector<int32_t> ordinals;
-    std::vector<int32_t> positions;
-    ordinals.reserve(payload.Data.size());
-    positions.reserve(payload.Data.size());
-    for (const auto& [position, ordinal] : payload.Data) {
-        positions.push_back(position);
-        ordinals.push_back(ordinal);
+    StructurePlan plan(map);
+    std::vector<int32_t> ordinals(payload.Data.size());
+    std::vector<int32_t> positions(payload.Data.size());
+    for (size_t i = 0; i < payload.Data.size(); ++i) {
+        positions[i] = payload.Data[i].first;
+        ordinals[i] = payload.Data[i].second;
     }
     // 1-based input positions of the parse errors, to find those inside a transaction set.
     std::vector<int32_t> parseErrors;
@@ -494,7 +563,7 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
                 }
                 ValidateMessage(std::span<const int32_t>(ordinals).subspan(first, count),
                                 std::span<const int32_t>(positions).subspan(first, count),
-                                map.GetMessage(message.MessageKey), payload);
+                                map.GetMessage(message.MessageKey), payload, plan);
             }
         }
     }
@@ -502,9 +571,10 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
 
 void X12Validator::ValidateMessage(std::span<const int32_t> ordinals,
                                    std::span<const int32_t> positions, const Message& definition,
-                                   const ParsedInput& payload) {
+                                   const ParsedInput& payload, StructurePlan& plan) {
     if (!payload.Format) throw ArgumentNullException("Format");
-    StructureWalk walk(ordinals, positions, *payload.Format, ValidationSet, Options.MaxErrors);
+    StructureWalk walk(ordinals, positions, *payload.Format, ValidationSet, Options.MaxErrors,
+                       &plan);
     walk.Run(definition.S ? std::span<const int32_t>(*definition.S) : std::span<const int32_t>());
 }
 

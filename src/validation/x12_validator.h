@@ -22,6 +22,7 @@
 namespace x12 {
 
 class FSet;
+class StructurePlan;
 
 // Drives the validation of one reader: the envelope bookkeeping and element checks of every
 // matched segment, then the control checks and structure walks at the end of the input.
@@ -30,9 +31,11 @@ class X12Validator {
     X12Validator(const x12::Separators& separators, std::optional<ValidateOptions> options);
 
     // One matched segment; true when the error list had already reached the maximum, so that
-    // only the envelope bookkeeping was done. messageId is the transaction-set key of an ST.
+    // only the envelope bookkeeping was done. messageId is the transaction-set key of an ST;
+    // masks, when the reader has them, are those of the segment text as given.
     bool ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
-                          std::optional<std::string_view> messageId);
+                          std::optional<std::string_view> messageId,
+                          const SegmentMasks* masks = nullptr);
     // The end-of-input step, called once by the reader's flush.
     void Validate(const ParsedInput& payload);
 
@@ -51,6 +54,37 @@ class X12Validator {
     enum class EnvelopeTag { None, Isa, Gs, St, Se, Ge, Iea };
 
   private:
+    struct ElementPlan;
+    struct CompositePlan;
+    // What the checks of every value of a simple element read.
+    struct ValueChecks {
+        const Element* Definition = nullptr;
+        ValueCheck Check = ValueCheck::Untyped;
+        LengthCount Length = LengthCount::Units;
+        bool DatePeriod = false;
+        // False where the type check passes every value: text with no syntax set, a code
+        // element without codes, a type with no check.
+        bool Typed = true;
+        int32_t Min = 0;
+        int32_t Max = 0;
+    };
+    // An element or component term with what its checks read of it at hand, beside the other
+    // elements of its segment, so that checking a value touches no map record.
+    struct ElementSlot {
+        explicit ElementSlot(const Term& term);
+        const Term* Definition;
+        int32_t Ordinal;
+        TermKind Kind;
+        bool Mandatory;
+        // Whether the term repeats, and its maximum use when that reads as a number.
+        bool Repeats;
+        std::optional<int32_t> MaximumUse;
+        // Made at the first value, where a broken map fails as before.
+        const ElementPlan* Element = nullptr;
+        CompositePlan* Composite = nullptr;
+        // A copy of the element plan's, once it is made.
+        ValueChecks Checks;
+    };
     // What every occurrence of a segment term needs, looked up once per reader: the map's
     // records never change once added, so the pointers stay valid.
     struct SegmentPlan {
@@ -58,29 +92,36 @@ class X12Validator {
         const Segment* Definition = nullptr;
         EnvelopeTag Envelope = EnvelopeTag::None;
         // The element and composite terms of a data segment.
-        std::vector<const Term*> Elements;
+        std::vector<ElementSlot> Elements;
+        // How many leading element terms an absent value still needs a look at: the last one
+        // that is mandatory, or a composite where the component separator is missing.
+        size_t Needed = 0;
+        bool Counted = false;
+        bool Hl = false;
+        // Looked up at the first occurrence that needs them, where a broken map fails as before.
+        std::optional<int32_t> SeqOrdinal;
+        std::optional<int32_t> HlParent;
     };
     // The definition of a simple element term, looked up when a value is first checked.
     struct ElementPlan {
-        const Element* Definition = nullptr;
+        ValueChecks Checks;
         std::string_view Codes;
-        bool DatePeriod = false;
+        CodeList Packed;
     };
     // A composite term's definition and component terms, looked up at its first value.
     struct CompositePlan {
         const Composite* Definition = nullptr;
-        std::vector<const Term*> Components;
+        std::vector<ElementSlot> Components;
     };
-    const SegmentPlan& PlanSegment(int32_t ordinal, const FSet& map);
-    const CompositePlan& PlanComposite(const Term& term, const FSet& map);
+    SegmentPlan& PlanSegment(int32_t ordinal, const FSet& map);
+    CompositePlan& PlanComposite(const Term& term, const FSet& map);
     const ElementPlan& PlanElement(const Term& term, const FSet& map);
     // The bookkeeping of an envelope segment: opens or closes its context, or records the
     // refusal. Capped leaves out the checks that an SE starts.
     void ValidateEnvelope(std::string_view segment, const SegmentPlan& plan, const FSet& map,
                           std::optional<std::string_view> messageId, bool capped);
     // Feeds the sequence counters and the HL list with one data segment.
-    void CollectSegment(std::string_view segment, const Term& term, const Segment& definition,
-                        const FSet& map);
+    void CollectSegment(std::string_view segment, SegmentPlan& plan, const FSet& map);
     // The HL and sequence checks of the transaction set that an SE has closed.
     void CheckTransactionSet(const FSet& map);
     // Hands the trailer to the open context, or records the refusal code when none is open.
@@ -88,52 +129,56 @@ class X12Validator {
                       const Segment& definition);
     void ValidateStructure(const ParsedInput& payload);
     void ValidateMessage(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
-                         const Message& definition, const ParsedInput& payload);
-    void ValidateSegment(std::string_view segment, const SegmentPlan& plan, int32_t index,
-                         const FSet& map);
+                         const Message& definition, const ParsedInput& payload,
+                         StructurePlan& plan);
+    void ValidateSegment(std::string_view segment, const SegmentMasks* masks, SegmentPlan& plan,
+                         int32_t index, const FSet& map);
+    // Where a value stands: its segment term and 0-based position, its element and component
+    // indexes, and the repetition of the composite it is a component of.
+    struct ValuePlace {
+        int32_t SegmentOrdinal = 0;
+        int32_t Index = 0;
+        int32_t ElementIndex = 0;
+        int32_t ComponentIndex = 0;
+        int32_t Repetition = 0;
+    };
     // previous is the value of the element (or component) just before, none for the first.
     void ValidateElement(std::string_view value, std::optional<std::string_view> previous,
-                         const Term& term, int32_t segmentOrdinal, int32_t index,
-                         int32_t elementIndex, int32_t componentIndex, int32_t repetition,
-                         const FSet& map);
-    void ValidateComposite(std::string_view value, const Term& term, int32_t segmentOrdinal,
-                           int32_t index, int32_t elementIndex, const FSet& map);
-    void ValidateSingleComposite(std::string_view value, const Term& term, int32_t segmentOrdinal,
-                                 int32_t index, int32_t elementIndex, int32_t repetition,
-                                 const FSet& map);
+                         ElementSlot& slot, const ValuePlace& place, const FSet& map);
+    void ValidateComposite(std::string_view value, ElementSlot& slot, const ValuePlace& place,
+                           const FSet& map);
+    void ValidateSingleComposite(std::string_view value, CompositePlan& plan,
+                                 const ValuePlace& place, int32_t repetition, const FSet& map);
     void ValidateSingleElement(std::string_view value, std::optional<std::string_view> previous,
-                               const Term& term, int32_t segmentOrdinal, int32_t index,
-                               int32_t elementIndex, int32_t componentIndex, int32_t repetition,
+                               ElementSlot& slot, const ValuePlace& place, int32_t repetition,
                                const FSet& map);
+    bool CutsIntoRepetitions(std::string_view value, const ElementSlot& slot) const;
+    // Calls checkOne (repetition, 1-based number) for every repetition of a repeating value.
+    template <class CheckOne>
+    int32_t ForEachRepetition(std::string_view value, CheckOne checkOne);
+    // Kept out of the checks' way: few values have a finding.
+    [[gnu::noinline]] void RecordValue(int32_t ordinal, const ValuePlace& place, int32_t repetition,
+                                       int32_t code, std::optional<std::string_view> data,
+                                       const FSet& map);
     // A finding whose indexes are given 1-based as they are recorded.
     void AddFinding(int32_t segmentOrdinal, int32_t index, int32_t code, int32_t elementIndex,
                     int32_t elementOrdinal, int32_t compositeIndex, int32_t repetitionIndex,
                     std::optional<std::string_view> data, const FSet& map);
     // Records the findings of the syntax and balancing rules and empties the list.
     void AddFindings(const FSet& map);
-    bool CutsIntoRepetitions(std::string_view value, const Term& term);
-    // Calls checkOne (repetition, 1-based number) for every repetition of a repeating value.
-    template <class CheckOne>
-    int32_t ForEachRepetition(std::string_view value, CheckOne checkOne);
-    // A term's maximum use: the number when it reads as one, and whether the term repeats.
-    struct UseLimit {
-        std::optional<int32_t> Maximum;
-        bool Repeats = false;
-    };
-    const UseLimit& UseOf(const Term& term);
-    // Whether the term's maximum use is a number below the repetitions written.
-    bool OverMaximumUse(const Term& term, int32_t repetitions);
 
     OrdinalCache<SegmentPlan> _segments;
     OrdinalCache<ElementPlan> _elements;
     OrdinalCache<CompositePlan> _composites;
-    OrdinalCache<UseLimit> _useLimits;
     BalancingRules _balancingRules;
     // Findings of the syntax and balancing rules not yet recorded.
     std::vector<ElementFinding> _findings;
     SeparatorText _elementSeparator;
     std::optional<SeparatorText> _componentSeparator;
     std::optional<SeparatorText> _repetitionSeparator;
+    // Whether the segment being checked holds the repetition separator at all; never without
+    // one.
+    bool _segmentRepeats = false;
 };
 
 }  // namespace x12
