@@ -238,7 +238,9 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
     ElementCursor pieces(segment, _elementSeparator, masks);
     std::string_view piece;
     pieces.Next(piece);  // the tag
-    std::optional<std::string_view> previous;
+    // A pointer rather than an optional: an optional passed by value stalls on its flag byte.
+    std::string_view before;
+    const std::string_view* previous = nullptr;
     int32_t elementIndex = 0;
     bool more = true;
     for (ElementSlot& slot : plan.Elements) {
@@ -264,7 +266,8 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
             _balancingRules.Add(segmentTerm.O, index, slot.Ordinal, elementIndex + 1, value,
                                 _findings);
         }
-        previous = value;
+        before = value;
+        previous = &before;
         ++elementIndex;
     }
     // However many pieces are left, and a trailing separator leaves an empty one.
@@ -275,7 +278,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
     if (!_findings.empty()) AddFindings(map);
 }
 
-void X12Validator::ValidateElement(std::string_view value, std::optional<std::string_view> previous,
+void X12Validator::ValidateElement(std::string_view value, const std::string_view* previous,
                                    ElementSlot& slot, const ValuePlace& place, const FSet& map) {
     auto missing = [&] {
         if (slot.Mandatory) {
@@ -362,7 +365,7 @@ void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan
                            component.Ordinal, text});
         }
         if (!text.empty() || component.Mandatory)
-            ValidateElement(text, previous, component, at, map);
+            ValidateElement(text, &previous, component, at, map);
         previous = text;
         ++at.ComponentIndex;
     }
@@ -373,8 +376,7 @@ void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan
     if (rules) rules->Validate(_findings);
 }
 
-void X12Validator::ValidateSingleElement(std::string_view value,
-                                         std::optional<std::string_view> previous,
+void X12Validator::ValidateSingleElement(std::string_view value, const std::string_view* previous,
                                          ElementSlot& slot, const ValuePlace& place,
                                          int32_t repetition, const FSet& map) {
     if (slot.Element == nullptr) {
@@ -394,7 +396,8 @@ void X12Validator::ValidateSingleElement(std::string_view value,
     code = ElementValidator::ValidateLength(value, checks.Min, checks.Max, checks.Length, Options);
     if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
     if (checks.DatePeriod) {
-        code = ElementValidator::ValidateDtp(value, previous, Options);
+        code = ElementValidator::ValidateDtp(
+            value, previous ? std::optional<std::string_view>(*previous) : std::nullopt, Options);
         if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
     }
 }
@@ -503,6 +506,8 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
     if (!payload.Format) throw ArgumentNullException("Format");
     const FSet& map = *payload.Format;
     StructurePlan plan(map);
+    const Message* definition = nullptr;
+    std::string definitionKey;
     std::vector<int32_t> ordinals(payload.Data.size());
     std::vector<int32_t> positions(payload.Data.size());
     for (size_t i = 0; i < payload.Data.size(); ++i) {
@@ -561,9 +566,14 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
                 if (first + count > ordinals.size()) {
                     throw X12Exception("Index was outside the bounds of the array.");
                 }
+                // Transaction sets in a row are mostly of one kind: one lookup serves them.
+                if (definition == nullptr || message.MessageKey != definitionKey) {
+                    definition = &map.GetMessage(message.MessageKey);
+                    definitionKey = message.MessageKey;
+                }
                 ValidateMessage(std::span<const int32_t>(ordinals).subspan(first, count),
                                 std::span<const int32_t>(positions).subspan(first, count),
-                                map.GetMessage(message.MessageKey), payload, plan);
+                                *definition, payload, plan);
             }
         }
     }

@@ -142,14 +142,14 @@ class X12Validator {
         int32_t ComponentIndex = 0;
         int32_t Repetition = 0;
     };
-    // previous is the value of the element (or component) just before, none for the first.
-    void ValidateElement(std::string_view value, std::optional<std::string_view> previous,
+    // previous is the value of the element (or component) just before, null for the first.
+    void ValidateElement(std::string_view value, const std::string_view* previous,
                          ElementSlot& slot, const ValuePlace& place, const FSet& map);
     void ValidateComposite(std::string_view value, ElementSlot& slot, const ValuePlace& place,
                            const FSet& map);
     void ValidateSingleComposite(std::string_view value, CompositePlan& plan,
                                  const ValuePlace& place, int32_t repetition, const FSet& map);
-    void ValidateSingleElement(std::string_view value, std::optional<std::string_view> previous,
+    void ValidateSingleElement(std::string_view value, const std::string_view* previous,
                                ElementSlot& slot, const ValuePlace& place, int32_t repetition,
                                const FSet& map);
     bool CutsIntoRepetitions(std::string_view value, const ElementSlot& slot) const;
