@@ -67,21 +67,33 @@ struct Element {
         Check = CheckOf(T);
         Length = LengthOf(T);
     }
+    // Both read the name once past its "X12_" prefix: maps hold thousands of elements.
     static ValueCheck CheckOf(const std::optional<std::string>& type) {
         if (!type) return ValueCheck::Untyped;
         const std::string_view name = *type;
-        if (name.size() >= 5 && name.starts_with("X12_") && name[4] == 'N') {
-            return ValueCheck::Numeric;
+        if (name.size() < 5 || name.compare(0, 4, "X12_") != 0) return ValueCheck::None;
+        const std::string_view rest = name.substr(4);
+        switch (rest[0]) {
+            case 'N':
+                return ValueCheck::Numeric;
+            case 'I':
+                return rest.size() >= 2 && rest[1] == 'D' ? ValueCheck::Code : ValueCheck::None;
+            case 'A':
+                return rest == "AN" ? ValueCheck::Text : ValueCheck::None;
+            case 'R':
+                return rest.size() == 1 ? ValueCheck::Decimal : ValueCheck::None;
+            case 'D':
+                return rest == "DT" ? ValueCheck::Date : ValueCheck::None;
+            case 'T':
+                return rest == "TM" ? ValueCheck::Time : ValueCheck::None;
+            default:
+                return ValueCheck::None;
         }
-        if (name.size() >= 6 && name.starts_with("X12_ID")) return ValueCheck::Code;
-        if (name == "X12_AN") return ValueCheck::Text;
-        if (name == "X12_R") return ValueCheck::Decimal;
-        if (name == "X12_DT") return ValueCheck::Date;
-        if (name == "X12_TM") return ValueCheck::Time;
-        return ValueCheck::None;
     }
     static LengthCount LengthOf(const std::optional<std::string>& type) {
-        if (!type || type->size() < 5 || !type->starts_with("X12_")) return LengthCount::Units;
+        if (!type || type->size() < 5 || type->compare(0, 4, "X12_") != 0) {
+            return LengthCount::Units;
+        }
         if ((*type)[4] == 'N') return LengthCount::Digits;
         if ((*type)[4] == 'R') return LengthCount::DecimalDigits;
         return LengthCount::Units;
