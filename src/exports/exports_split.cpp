@@ -66,7 +66,7 @@ int32_t FinishSplit(LibraryState& state, X12Reader& reader, int32_t* totalSize, 
         // The acknowledgment options are those that the split's validator was given.
         const X12Validator* validator = reader.Validator();
         const int32_t code = ValidationJson(
-            reader, validator ? validator->Options.AckOptions : AckOptions(), validation);
+            reader, validator ? validator->GetOptions().AckOptions : AckOptions(), validation);
         if (code != X12B_OK) return code;
         result += validation;
         *jsonSize = size;

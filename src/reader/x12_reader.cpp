@@ -263,7 +263,7 @@ void X12Reader::ReadOne(int32_t position, std::string_view text, const SegmentMa
     if (EqualsIgnoringAsciiCase(tag, "GS")) _lastGs.emplace(text);
     const FSet& map = *_payload->Format;
     if (_jsonWriter) _jsonWriter->WriteX12(text, match.Ordinal, map, messageId, masks);
-    if (_validator && _validator->Options.SnipLevel > 1) {
+    if (_validator && _validator->GetOptions().SnipLevel > 1) {
         _validator->ValidateSegments(text, match.Ordinal, map, messageId, masks);
     }
 }
@@ -301,7 +301,7 @@ void X12Reader::WriteJsonInto(char* data, size_t capacity) {
 
 x12::ValidationSet* X12Reader::GetErrors() {
     if (!_validator) throw X12Exception("Enable Validate mode.");
-    return _flushed ? &_validator->ValidationSet : nullptr;
+    return _flushed ? &_validator->Result() : nullptr;
 }
 
 void X12Reader::Clear() {

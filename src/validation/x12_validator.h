@@ -39,6 +39,16 @@ class X12Validator {
     // The end-of-input step, called once by the reader's flush.
     void Validate(const ParsedInput& payload);
 
+    const ValidateOptions& GetOptions() const { return Options; }
+    // The findings so far; the whole result after Validate.
+    x12::ValidationSet& Result() { return ValidationSet; }
+    // Segments handed to ValidateSegments so far: the driver position of the next one.
+    int32_t Position() const { return SegmentIndex; }
+
+    // The envelope segment a map segment is, by its tag.
+    enum class EnvelopeTag { None, Isa, Gs, St, Se, Ge, Iea };
+
+  private:
     x12::Separators Separators;
     ValidateOptions Options;
     // The HL segments of the current transaction set, in input order.
@@ -47,13 +57,8 @@ class X12Validator {
     // segment whose next occurrence closes the count.
     std::map<int32_t, SeqContext> SeqContexts;
     x12::ValidationSet ValidationSet;
-    // Segments handed to ValidateSegments so far: the driver position of the next one.
     int32_t SegmentIndex = 0;
 
-    // The envelope segment a map segment is, by its tag.
-    enum class EnvelopeTag { None, Isa, Gs, St, Se, Ge, Iea };
-
-  private:
     struct ElementPlan;
     struct CompositePlan;
     // What the checks of every value of a simple element read.

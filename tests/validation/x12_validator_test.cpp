@@ -184,10 +184,10 @@ TEST(ValidationDriver, TrailerWithoutOpenTransactionSetKeepsCounting) {
     X12Validator validator(separators, std::nullopt);
     const int32_t se = map->GetMessage("850").S->back();
     EXPECT_FALSE(validator.ValidateSegments("\r\nSE*2*0001\n", se, *map, std::nullopt));
-    EXPECT_EQ(validator.SegmentIndex, 1);
-    EXPECT_EQ(Describe(validator.ValidationSet.Errors().front()), "206@1 e0 c0 r0");
+    EXPECT_EQ(validator.Position(), 1);
+    EXPECT_EQ(Describe(validator.Result().Errors().front()), "206@1 e0 c0 r0");
     EXPECT_FALSE(validator.ValidateSegments("SE*2*0001", se, *map, std::nullopt));
-    EXPECT_EQ(Describe(validator.ValidationSet.Errors().back()), "206@2 e0 c0 r0");
+    EXPECT_EQ(Describe(validator.Result().Errors().back()), "206@2 e0 c0 r0");
 }
 
 }  // namespace
