@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <stdexcept>
@@ -81,18 +82,58 @@ inline size_t DecodeUtf8(const uint8_t* s, size_t n, size_t i, uint32_t& cp) {
 }
 
 constexpr size_t kMapThreshold = 4 << 20;
-constexpr size_t kHugePage = 2 << 20;
+// Counted bytes pass through this much memory: it stays in the cache and is touched once.
+constexpr size_t kWindow = 256 << 10;
+
+// How many bytes the UTF-8 sequence that starts with this byte claims.
+inline size_t SequenceLength(uint8_t lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// Where a slice of the text from s, which is longer than a slice, ends: never inside a UTF-8
+// sequence, which would then be escaped as stray bytes, nor inside a multi-byte separator.
+inline const char* SliceEnd(const char* s) {
+    const char* cut = s + JsonWriter::kSlice;
+    for (const char* q = cut; q >= cut - 3; --q) {
+        const auto b = static_cast<uint8_t>(*q);
+        if ((b & 0xC0) != 0x80) {
+            if (q + SequenceLength(b) > cut) cut = q;
+            break;
+        }
+    }
+    return cut;
+}
 
 }  // namespace
 
 void ByteBuffer::Borrow(char* data, size_t capacity) {
-    if (data == nullptr || capacity < _size) return;
+    if (data == nullptr || capacity < _size) return StartCounting();
     if (_size > 0) std::memcpy(data, _data, _size);
     Release();
     _data = data;
     _capacity = capacity;
     _mapped = false;
     _lent = true;
+}
+
+void ByteBuffer::StartCounting() {
+    _counted += _size;
+    _size = 0;
+    if (_counting) return;
+    _counting = true;
+    if (_lent) {
+        _data = nullptr;
+        _capacity = 0;
+        _lent = false;
+    } else if (_capacity > kWindow) {
+        Release();
+        _data = nullptr;
+        _capacity = 0;
+        _mapped = false;
+    }
 }
 
 char* ByteBuffer::EnsureSlow(size_t size) {
@@ -113,29 +154,22 @@ void ByteBuffer::CommitStaged(size_t size) {
 }
 
 void ByteBuffer::Grow(size_t needed) {
+    if (_lent || _counting) {
+        // Past the lent memory bytes are counted, and the window starts over.
+        needed -= _size;
+        StartCounting();
+        if (needed <= _capacity) return;
+        needed = std::max(needed, kWindow);
+    }
     size_t capacity = _capacity < 256 ? 256 : _capacity;
     while (capacity < needed) capacity *= 2;
-    if (_lent) {
-        // The lent memory is full: what it holds is copied into memory of our own.
-        const char* const lent = _data;
-        const size_t size = _size;
-        _data = nullptr;
-        _size = 0;
-        _capacity = 0;
-        _lent = false;
-        Grow(capacity);
-        if (size > 0) std::memcpy(_data, lent, size);
-        _size = size;
-        return;
-    }
-    if (capacity < kMapThreshold) {
+    if (capacity < kMapThreshold || _counting) {
         void* grown = std::realloc(_data, capacity);
         if (grown == nullptr) throw std::bad_alloc();
         _data = static_cast<char*>(grown);
         _capacity = capacity;
         return;
     }
-    capacity = (capacity + kHugePage - 1) / kHugePage * kHugePage;
     void* grown = nullptr;
     if (_mapped) {
         grown = mremap(_data, _capacity, capacity, MREMAP_MAYMOVE);
@@ -143,7 +177,6 @@ void ByteBuffer::Grow(size_t needed) {
         grown = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     }
     if (grown == MAP_FAILED) throw std::bad_alloc();
-    madvise(grown, capacity, MADV_HUGEPAGE);
     if (!_mapped) {
         if (_size > 0) std::memcpy(grown, _data, _size);
         std::free(_data);
@@ -254,9 +287,44 @@ char* JsonWriter::EscapeUntil(char* p, const char*& s, const char* end, const Es
     return run.Out;
 }
 
+void JsonWriter::AppendSliced(ByteBuffer& out, const char*& s, const char* end,
+                              const EscapeStop* stop) {
+    const uint8_t* const classes = stop != nullptr ? stop->_classes.data() : kClasses.data();
+    while (true) {
+        const char* const cut = static_cast<size_t>(end - s) > kSlice ? SliceEnd(s) : end;
+        char* const p = out.Ensure(static_cast<size_t>(cut - s) * 6);
+        const Run run = EscapeRun(p, reinterpret_cast<const uint8_t*>(s),
+                                  reinterpret_cast<const uint8_t*>(cut), classes, stop);
+        out.Commit(static_cast<size_t>(run.Out - p));
+        const char* const at = reinterpret_cast<const char*>(run.In);
+        // Short of the cut, the run stopped at a separator.
+        const bool stopped = at < cut;
+        s = at;
+        if (stopped || s == end) return;
+    }
+}
+
+void JsonWriter::WriteLongString(std::string_view value) {
+    Separate();
+    _out->Push('"');
+    const char* s = value.data();
+    AppendSliced(*_out, s, s + value.size(), nullptr);
+    _out->Push('"');
+    _comma = true;
+}
+
+void JsonWriter::WriteLongMember(const NameBlock& name, const char*& s, const char* end,
+                                 const EscapeStop& stop) {
+    WriteRawName(name);
+    _out->Push('"');
+    AppendSliced(*_out, s, end, &stop);
+    _out->Push('"');
+    _comma = true;
+}
+
 void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {
-    char* start = out.Ensure(text.size() * 6);
-    out.Commit(static_cast<size_t>(EscapeInto(start, text) - start));
+    const char* s = text.data();
+    AppendSliced(out, s, s + text.size(), nullptr);
 }
 
 std::string JsonWriter::NameBytes(std::string_view name) {

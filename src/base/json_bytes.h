@@ -12,11 +12,11 @@
 namespace x12 {
 
 // A growing byte buffer. Growth is geometric; a large buffer is mapped memory that grows by
-// remapping, so it is never copied while it grows, and it asks for huge pages so that touching
-// fresh output costs few page faults. A released mapping goes straight back to the system: a
-// library inside a host's service keeps no idle output memory accounted to the process.
-// It may also write into memory lent by the caller, leaving it for its own only once the bytes
-// themselves no longer fit.
+// remapping, so it is never copied while it grows. A released mapping goes straight back to the
+// system: a library inside a host's service keeps no idle output memory accounted to the process.
+// It may also write into memory lent by the caller; the bytes that do not fit there are only
+// counted, through a small window of its own that is reused, so that learning the size of a large
+// output costs no memory per byte.
 class ByteBuffer {
   public:
     ByteBuffer() = default;
@@ -25,7 +25,7 @@ class ByteBuffer {
     ~ByteBuffer() { Release(); }
 
     void Reserve(size_t capacity) {
-        if (capacity > _capacity) Grow(capacity);
+        if (capacity > _capacity && !_lent && !_counting) Grow(capacity);
     }
     void Append(const char* data, size_t size) {
         if (_size + size > _capacity) Grow(_size + size);
@@ -61,12 +61,17 @@ class ByteBuffer {
     // is not taken for what is written next.
     void Abandon() noexcept { _staged = false; }
     // Goes on writing in the lent memory, which must outlive the buffer; what is written so far
-    // moves there. Ignored when the memory is smaller than that.
+    // moves there. From the first byte that does not fit (at once for null memory or memory
+    // smaller than what is written), bytes are only counted.
     void Borrow(char* data, size_t capacity);
 
+    // The bytes held: the whole output unless bytes were only counted.
     const char* Data() const { return _data; }
     size_t Size() const { return _size; }
     std::string_view View() const { return {_data, _size}; }
+    bool Complete() const { return !_counting; }
+    // The size of the whole output, counted bytes included.
+    size_t Total() const { return _counted + _size; }
 
   private:
     void Grow(size_t needed);
@@ -75,6 +80,8 @@ class ByteBuffer {
     char* EnsureSlow(size_t size);
     void CommitStaged(size_t size);
     void Release() noexcept;
+    // Drops the bytes held, counting them; what follows goes into a window of our own.
+    void StartCounting();
 
     char* _data = nullptr;
     size_t _size = 0;
@@ -82,6 +89,8 @@ class ByteBuffer {
     bool _mapped = false;
     bool _lent = false;
     bool _staged = false;
+    bool _counting = false;
+    size_t _counted = 0;
     std::string _stage;
 };
 
@@ -222,7 +231,12 @@ class JsonWriter {
         _out->Commit(static_cast<size_t>(p - start));
         _comma = false;
     }
+    // Longer values are escaped slice by slice, so that the room asked of the buffer (six bytes
+    // per byte at worst) stays small however long a segment is.
+    static constexpr size_t kSlice = 16 << 10;
+
     void WriteString(std::string_view value) {
+        if (value.size() > kSlice) return WriteLongString(value);
         // Room for the worst case (six bytes for each input byte), so no check per byte.
         char* p = _out->Ensure(value.size() * 6 + 3);
         char* const start = p;
@@ -238,6 +252,7 @@ class JsonWriter {
     // stop or the end; s is left at the stop.
     void WriteMemberUntil(const NameBlock& name, const char*& s, const char* end,
                           const EscapeStop& stop) {
+        if (static_cast<size_t>(end - s) > kSlice) return WriteLongMember(name, s, end, stop);
         char* p = _out->Ensure(name.Size + NameBlock::kSize + static_cast<size_t>(end - s) * 6 + 3);
         char* const start = p;
         *p = ',';
@@ -278,6 +293,14 @@ class JsonWriter {
 
   private:
     friend class MemberRun;
+    void WriteLongString(std::string_view value);
+    void WriteLongMember(const NameBlock& name, const char*& s, const char* end,
+                         const EscapeStop& stop);
+    // Appends the escaped text from s to the stop, when there is one, or the end, one slice at a
+    // time; s is left where it ended.
+    static void AppendSliced(ByteBuffer& out, const char*& s, const char* end,
+                             const EscapeStop* stop);
+
     void Separate() {
         if (_comma) _out->Push(',');
     }

@@ -39,9 +39,10 @@ extern "C" int32_t parse(const uint8_t* input, int32_t inputLength, int32_t mode
         X12Reader reader(reinterpret_cast<const char*>(input), static_cast<size_t>(inputLength),
                          modelClient, flags, options);
         // The input is read in place, so output memory that overlaps it is not written early.
+        // With no memory the JSON is only counted.
         const auto in = reinterpret_cast<uintptr_t>(input);
         const auto out = reinterpret_cast<uintptr_t>(output);
-        if (out + static_cast<uintptr_t>(outputCapacity) <= in ||
+        if (output == nullptr || out + static_cast<uintptr_t>(outputCapacity) <= in ||
             in + static_cast<uintptr_t>(inputLength) <= out) {
             reader.WriteJsonInto(reinterpret_cast<char*>(output),
                                  static_cast<size_t>(outputCapacity));
@@ -55,8 +56,8 @@ extern "C" int32_t parse(const uint8_t* input, int32_t inputLength, int32_t mode
             LogFailure(errors.front().Message.value_or(std::string()));
             return errors.front().Code;
         }
-        const std::string_view json = reader.GetJson();
-        if (json.empty()) return X12B_EMPTY_JSON;
+        const JsonBytes json(reader.GetJson(), reader.JsonSize());
+        if (json.Size == 0) return X12B_EMPTY_JSON;
         const bool validating = HasFlag(flags, OperationMode::Validate);
         std::string validation;
         if (validating) {

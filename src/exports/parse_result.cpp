@@ -23,23 +23,24 @@ OperationMode FromMode(int32_t mode) {
     }
 }
 
-int32_t CopyResult(std::string_view json, std::string_view validation, bool withValidation,
+int32_t CopyResult(JsonBytes json, std::string_view validation, bool withValidation,
                    uint8_t* output, int32_t outputCapacity, int32_t* totalSize, int32_t* jsonSize) {
-    const uint64_t total = uint64_t{json.size()} + validation.size();
+    const uint64_t total = uint64_t{json.Size} + validation.size();
     if (total > static_cast<uint64_t>(INT32_MAX)) {
         throw X12Exception("The result of " + std::to_string(total) +
                            " bytes is larger than a 32-bit size can hold");
     }
     *totalSize = static_cast<int32_t>(total);
-    if (withValidation) *jsonSize = static_cast<int32_t>(json.size());
+    if (withValidation) *jsonSize = static_cast<int32_t>(json.Size);
     if (outputCapacity < *totalSize) return X12B_BUFFER_TOO_SMALL;
     if (output == nullptr) return X12B_NULL_OUTPUT;
+    // Bytes are only counted past the caller's memory, so a result that fits is held whole.
+    if (json.Held.size() != json.Size) throw X12Exception("The JSON was not held whole");
     // The JSON may already stand in the output, written there by the reader.
-    if (!json.empty() && json.data() != reinterpret_cast<const char*>(output)) {
-        std::memmove(output, json.data(), json.size());
+    if (!json.Held.empty() && json.Held.data() != reinterpret_cast<const char*>(output)) {
+        std::memmove(output, json.Held.data(), json.Held.size());
     }
-    if (!validation.empty())
-        std::memcpy(output + json.size(), validation.data(), validation.size());
+    if (!validation.empty()) std::memcpy(output + json.Size, validation.data(), validation.size());
     return X12B_OK;
 }
 

@@ -47,8 +47,11 @@ class JWriter {
     std::string_view GetJson() const;
     // Room for the output of an input of this many bytes.
     void Reserve(size_t inputSize);
-    // Writes the output into the caller's memory for as long as it fits.
+    // Writes the output into the caller's memory for as long as it fits; past it (and with no
+    // memory) the output is only counted.
     void WriteInto(char* data, size_t capacity) { _output.Borrow(data, capacity); }
+    // Without a split, after End: the size of the whole output, counted bytes included.
+    size_t JsonSize() const { return _output.Total(); }
     // After End: a unit that the end of input finished is still to be handed out before the
     // final output.
     bool HoldsLastUnit() const;

@@ -295,6 +295,11 @@ std::string_view X12Reader::GetJson() const {
     return _jsonWriter->GetJson();
 }
 
+size_t X12Reader::JsonSize() const {
+    if (!_jsonWriter) throw X12Exception("Enable JSON mode.");
+    return _jsonWriter->JsonSize();
+}
+
 void X12Reader::WriteJsonInto(char* data, size_t capacity) {
     if (_jsonWriter) _jsonWriter->WriteInto(data, capacity);
 }

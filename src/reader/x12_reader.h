@@ -32,8 +32,11 @@ class X12Reader : public BaseReader {
     void Flush();
     std::string_view GetJson() const;
     // Writes the JSON into the caller's memory for as long as it fits, so that a result that
-    // fits is neither copied nor held twice.
+    // fits is neither copied nor held twice; past it (and with no memory) the JSON is only
+    // counted.
     void WriteJsonInto(char* data, size_t capacity);
+    // After Flush, without a split: the size of the whole JSON, counted bytes included.
+    size_t JsonSize() const;
     // The validation result after Flush, null before it.
     x12::ValidationSet* GetErrors();
     void Clear();

@@ -113,25 +113,92 @@ TEST(JsonWriterEscape, RetargetStartsWithoutComma) {
     EXPECT_EQ(unit.View(), "{}");
 }
 
-// Lent memory keeps every byte that fits, even when a writer asks for room for its worst case,
-// and is left only for bytes that do not fit.
-TEST(ByteBufferLent, KeepsWhatFitsAndMovesWhatDoesNot) {
+// Escaped in one pass with room for the worst case: what the sliced writes must equal.
+std::string EscapedWhole(std::string_view text) {
+    std::string out(text.size() * 6, '\0');
+    out.resize(static_cast<size_t>(JsonWriter::EscapeInto(out.data(), text) - out.data()));
+    return out;
+}
+
+// A text of the filler's bytes repeated to the length, cut anywhere, even inside a character.
+std::string Filled(std::string_view filler, size_t length) {
+    std::string text;
+    while (text.size() < length) text.append(filler);
+    text.resize(length);
+    return text;
+}
+
+// Values longer than a slice are escaped slice by slice: no character, escape or multi-byte
+// separator may be cut at a slice's end.
+TEST(JsonWriterEscape, LongValuesWriteWhatOnePassWrites) {
+    constexpr size_t kSlice = JsonWriter::kSlice;
+    const NameBlock name("\"N\":");
+    for (const std::string_view filler : {"a", "AB&\xC3\xA9\xF0\x9F\x98\x80"}) {
+        for (const size_t length : {kSlice - 3, kSlice - 1, kSlice, kSlice + 1, 3 * kSlice + 7}) {
+            const std::string value = Filled(filler, length);
+            const std::string quoted = "\"" + EscapedWhole(value) + "\"";
+            ByteBuffer strings;
+            JsonWriter(&strings).WriteString(value);
+            EXPECT_EQ(strings.View(), quoted) << filler << " " << length;
+
+            // A one-byte and a three-byte separator, the latter placed across the first cut.
+            for (const std::string_view separator : {"*", "\xE2\x82\xAC"}) {
+                const EscapeStop stop(separator);
+                const std::string segment = value + std::string(separator) + "tail";
+                const char* s = segment.data();
+                ByteBuffer members;
+                JsonWriter(&members).WriteMemberUntil(name, s, s + segment.size(), stop);
+                EXPECT_EQ(members.View(), "\"N\":" + quoted) << filler << " " << length;
+                EXPECT_EQ(static_cast<size_t>(s - segment.data()), value.size());
+            }
+        }
+    }
+}
+
+void WriteRoomy(ByteBuffer& out, std::string_view text) {
+    char* p = out.Ensure(text.size() * 6);
+    std::memcpy(p, text.data(), text.size());
+    out.Commit(text.size());
+}
+
+// Lent memory keeps every byte that fits, even when a writer asks for room for its worst case;
+// from the first byte that does not fit, bytes are only counted, and are never written there.
+TEST(ByteBufferLent, KeepsWhatFitsAndCountsTheRest) {
     std::string lent(8, '.');
     ByteBuffer out;
     out.Push('[');
     out.Borrow(lent.data(), lent.size());
-    auto write = [&](std::string_view text) {
-        char* p = out.Ensure(text.size() * 6);
-        std::memcpy(p, text.data(), text.size());
-        out.Commit(text.size());
-    };
-    write("abc");
-    write("defg");
+    WriteRoomy(out, "abc");
+    WriteRoomy(out, "defg");
     EXPECT_EQ(out.Data(), lent.data());
+    EXPECT_TRUE(out.Complete());
+    EXPECT_EQ(out.Total(), 8u);
+    WriteRoomy(out, "h");
+    out.Push('i');
+    EXPECT_FALSE(out.Complete());
+    EXPECT_EQ(out.Total(), 10u);
     EXPECT_EQ(lent, "[abcdefg");
-    write("h");
-    EXPECT_NE(out.Data(), lent.data());
-    EXPECT_EQ(out.View(), "[abcdefgh");
+}
+
+// With no memory lent, or less than is written already, every byte is counted, however many
+// more than the window holds.
+TEST(ByteBufferLent, WithoutRoomEveryByteIsCounted) {
+    char small[2];
+    for (char* lent : {static_cast<char*>(nullptr), small}) {
+        ByteBuffer out;
+        out.Reserve(1 << 20);
+        out.Append("[{\"a\":", 6);
+        out.Borrow(lent, lent == nullptr ? 0 : sizeof small);
+        const std::string block(100000, 'x');
+        for (int i = 0; i < 50; ++i) {
+            WriteRoomy(out, block);
+            out.Append("\",", 2);
+            out.Push('"');
+        }
+        EXPECT_FALSE(out.Complete());
+        EXPECT_EQ(out.Total(), 6u + 50 * (block.size() + 3));
+        EXPECT_LT(out.Size(), 1u << 20);
+    }
 }
 
 }  // namespace

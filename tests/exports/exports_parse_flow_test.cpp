@@ -106,6 +106,48 @@ TEST_F(ParseFlow, OutputMemoryIsTheSameAnswerAtEveryCapacity) {
     }
 }
 
+// Past the caller's memory the JSON is only counted, through a window far smaller than these
+// outputs: the sizing call must still answer what the filling call writes, for many segments and
+// for one huge segment whose value is escaped slice by slice.
+TEST_F(ParseFlow, SizesHoldForOutputsFarLargerThanTheCountingWindow) {
+    const size_t st = _po.find("ST*850");
+    const size_t afterSe = _po.find("GE*");
+    std::string many = _po.substr(0, st);
+    for (int i = 0; i < 400; ++i) many += _po.substr(st, afterSe - st);
+    many += _po.substr(afterSe);
+
+    // Escapes, two- and four-byte characters in a 9-byte filler, so that slices end anywhere.
+    std::string text;
+    std::string escaped;
+    for (int i = 0; i < 350000; ++i) {
+        text += "AB&\xC3\xA9\xF0\x9F\x98\x80";
+        escaped += "AB\\u0026\\u00E9\\uD83D\\uDE00";
+    }
+    std::string huge = _po;
+    const std::string message = "Deliver to dock 4 between 8am & 4pm";
+    huge.replace(huge.find(message), message.size(), text);
+
+    for (const std::string* input : {&many, &huge}) {
+        for (int32_t mode : {1, 2}) {
+            const Answer sized = Parse(*input, mode, std::nullopt, false);
+            ASSERT_EQ(sized.code, X12B_BUFFER_TOO_SMALL);
+            ASSERT_GT(sized.total, 1 << 20);
+            const Answer small = Parse(*input, mode, sized.total - 1);
+            EXPECT_EQ(small.code, X12B_BUFFER_TOO_SMALL);
+            EXPECT_EQ(small.total, sized.total);
+            const Answer exact = Parse(*input, mode, sized.total);
+            ASSERT_EQ(exact.code, X12B_OK);
+            EXPECT_EQ(exact.total, sized.total);
+            EXPECT_EQ(exact.json, sized.json);
+            const size_t json = static_cast<size_t>(mode == 1 ? exact.total : exact.json);
+            EXPECT_TRUE(test::IsWellFormedJson(std::string_view(exact.output).substr(0, json)));
+            if (input == &huge) {
+                EXPECT_NE(exact.output.find('"' + escaped + '"'), std::string::npos) << mode;
+            }
+        }
+    }
+}
+
 TEST_F(ParseFlow, EncodingsGiveTheSameJson) {
     const Answer utf8 = Parse(_po, 1, 1 << 20);
     ASSERT_EQ(utf8.code, X12B_OK);
