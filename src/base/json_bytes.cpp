@@ -84,6 +84,10 @@ inline size_t DecodeUtf8(const uint8_t* s, size_t n, size_t i, uint32_t& cp) {
 constexpr size_t kMapThreshold = 4 << 20;
 // Counted bytes pass through this much memory: it stays in the cache and is touched once.
 constexpr size_t kWindow = 256 << 10;
+// Lent memory is taken this much at a time, its pages faulted in by one call rather than by one
+// fault per page: filling a host's fresh buffer then costs about half the kernel's time.
+constexpr size_t kLentStep = 2 << 20;
+constexpr uintptr_t kPage = 4096;
 
 // How many bytes the UTF-8 sequence that starts with this byte claims.
 inline size_t SequenceLength(uint8_t lead) {
@@ -114,9 +118,28 @@ void ByteBuffer::Borrow(char* data, size_t capacity) {
     if (_size > 0) std::memcpy(data, _data, _size);
     Release();
     _data = data;
-    _capacity = capacity;
+    _capacity = _size;
+    _lentCapacity = capacity;
     _mapped = false;
     _lent = true;
+    TakeLent(_size);
+}
+
+bool ByteBuffer::TakeLent(size_t needed) {
+    if (_capacity == _lentCapacity) return needed <= _capacity;
+    const size_t taken = std::min(_lentCapacity, std::max(needed, _capacity + kLentStep));
+    // Whole pages only, and their bytes stay as they are; on a kernel without the call the pages
+    // fault in as they are written. Memory in use already (its first page is) is not walked.
+    const uintptr_t from =
+        (reinterpret_cast<uintptr_t>(_data + _capacity) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(_data + taken) & ~(kPage - 1);
+    unsigned char resident = 0;
+    if (to > from && mincore(reinterpret_cast<void*>(from), kPage, &resident) == 0 &&
+        (resident & 1) == 0) {
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+    _capacity = taken;
+    return needed <= _capacity;
 }
 
 void ByteBuffer::StartCounting() {
@@ -141,6 +164,7 @@ char* ByteBuffer::EnsureSlow(size_t size) {
         Grow(_size + size);
         return _data + _size;
     }
+    if (TakeLent(_size + size)) return _data + _size;
     if (_stage.size() < size) _stage.resize(size);
     _staged = true;
     return _stage.data();
@@ -154,6 +178,7 @@ void ByteBuffer::CommitStaged(size_t size) {
 }
 
 void ByteBuffer::Grow(size_t needed) {
+    if (_lent && TakeLent(needed)) return;
     if (_lent || _counting) {
         // Past the lent memory bytes are counted, and the window starts over.
         needed -= _size;

@@ -82,10 +82,15 @@ class ByteBuffer {
     void Release() noexcept;
     // Drops the bytes held, counting them; what follows goes into a window of our own.
     void StartCounting();
+    // Takes more of the lent memory, at least up to needed when there is that much; answers
+    // whether there is.
+    bool TakeLent(size_t needed);
 
     char* _data = nullptr;
     size_t _size = 0;
     size_t _capacity = 0;
+    // All the lent memory, of which _capacity is taken so far.
+    size_t _lentCapacity = 0;
     bool _mapped = false;
     bool _lent = false;
     bool _staged = false;
