@@ -40,17 +40,40 @@ FSet::FSet() {
 }
 
 std::unique_ptr<FSet> FSet::CreateInstance(std::string_view format) {
-    std::unique_ptr<FSet> set;
-    if (format == "X12") {
-        set = MapReader::Read(ControlMap::Text());
-        if (set) set->SetX12Headers();
-    }
-    if (!set) {
+    // The control map is the same on every call: read once per process, and each call gets a
+    // copy of its tables to merge its own maps into.
+    static const std::shared_ptr<const FSet> controls = [] {
+        std::shared_ptr<FSet> read = MapReader::Read(ControlMap::Text());
+        if (read) read->SetX12Headers();
+        return std::shared_ptr<const FSet>(std::move(read));
+    }();
+    if (format != "X12" || !controls) {
         throw X12Exception("Can't load controls for format " + std::string(format) + ".");
     }
+    std::unique_ptr<FSet> set = controls->CopyTables();
     set->Messages.emplace();
     set->Format = std::string(format);
     return set;
+}
+
+std::unique_ptr<FSet> FSet::CopyTables() const {
+    auto copy = std::make_unique<FSet>();
+    // Constructed, not assigned: the entries' keys are const.
+    auto table = [](auto& to, const auto& from) {
+        if (from) to.emplace(*from);
+    };
+    copy->ControlHeaders = ControlHeaders;
+    copy->ControlTrailers = ControlTrailers;
+    table(copy->Codes, Codes);
+    table(copy->Elements, Elements);
+    table(copy->Composites, Composites);
+    table(copy->Segments, Segments);
+    table(copy->Groups, Groups);
+    table(copy->Terms, Terms);
+    copy->Rules = Rules;
+    copy->OrdinalIndex = OrdinalIndex;
+    copy->Format = Format;
+    return copy;
 }
 
 void FSet::SetX12Headers() {

@@ -48,8 +48,10 @@ class FSet {
 
     FSet();
 
-    // The control map read afresh, with its envelope tables; any format but "X12" fails.
+    // A copy of the control map, with its envelope tables; any format but "X12" fails.
     static std::unique_ptr<FSet> CreateInstance(std::string_view format);
+    // Every table but the messages, which cannot be copied.
+    std::unique_ptr<FSet> CopyTables() const;
     void SetX12Headers();
     bool TryGetFromControls(std::string_view tag, int32_t& ordinal) const;
 

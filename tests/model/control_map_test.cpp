@@ -57,6 +57,21 @@ TEST(ControlMap, CreateInstanceNeedsExactlyX12) {
     }
 }
 
+// The control map is read once per process: what one call merges into its copy must not reach
+// the next call's.
+TEST(ControlMap, EachInstanceIsAnIndependentCopy) {
+    auto first = FSet::CreateInstance("X12");
+    first->Terms->try_emplace(1000, Term{});
+    first->Terms->find(1)->second.D = "changed";
+    first->Codes->find(-1311635216)->second.C = ",X,";
+    first->Messages->Set("850", Message{});
+    auto second = FSet::CreateInstance("X12");
+    EXPECT_EQ(second->Terms->size(), 38u);
+    EXPECT_FALSE(second->GetTerm(1).D.has_value());
+    EXPECT_EQ(second->GetCodeSet(-1311635216).size(), 1u + 32 * 4);
+    EXPECT_TRUE(second->Messages->empty());
+}
+
 TEST(ControlMap, ControlTablesFindEnvelopeTagsExactly) {
     auto set = FSet::CreateInstance("X12");
     struct Case {
