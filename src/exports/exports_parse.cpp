@@ -56,7 +56,7 @@ extern "C" int32_t parse(const uint8_t* input, int32_t inputLength, int32_t mode
             LogFailure(errors.front().Message.value_or(std::string()));
             return errors.front().Code;
         }
-        const JsonBytes json(reader.GetJson(), reader.JsonSize());
+        const JsonOutput json(reader.GetJson(), reader.JsonSize());
         if (json.Size == 0) return X12B_EMPTY_JSON;
         const bool validating = HasFlag(flags, OperationMode::Validate);
         std::string validation;

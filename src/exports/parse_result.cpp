@@ -23,7 +23,7 @@ OperationMode FromMode(int32_t mode) {
     }
 }
 
-int32_t CopyResult(JsonBytes json, std::string_view validation, bool withValidation,
+int32_t CopyResult(JsonOutput json, std::string_view validation, bool withValidation,
                    uint8_t* output, int32_t outputCapacity, int32_t* totalSize, int32_t* jsonSize) {
     const uint64_t total = uint64_t{json.Size} + validation.size();
     if (total > static_cast<uint64_t>(INT32_MAX)) {

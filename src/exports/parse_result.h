@@ -15,9 +15,9 @@ OperationMode FromMode(int32_t mode);
 
 // The parsed-data JSON of a call: the bytes held and the size of the whole, which is larger when
 // the bytes past the caller's memory were only counted.
-struct JsonBytes {
-    explicit JsonBytes(std::string_view held) : Held(held), Size(held.size()) {}
-    JsonBytes(std::string_view held, size_t size) : Held(held), Size(size) {}
+struct JsonOutput {
+    explicit JsonOutput(std::string_view held) : Held(held), Size(held.size()) {}
+    JsonOutput(std::string_view held, size_t size) : Held(held), Size(size) {}
     std::string_view Held;
     size_t Size;
 };
@@ -25,7 +25,7 @@ struct JsonBytes {
 // Reports the sizes of the parsed-data JSON followed by the validation JSON and copies both
 // when the capacity suffices: 0, 1 (too small, sizes filled in) or 627 (no buffer). A total
 // that a 32-bit size cannot hold raises a failure.
-int32_t CopyResult(JsonBytes json, std::string_view validation, bool withValidation,
+int32_t CopyResult(JsonOutput json, std::string_view validation, bool withValidation,
                    uint8_t* output, int32_t outputCapacity, int32_t* totalSize, int32_t* jsonSize);
 
 // The validation-result JSON of a flushed reader in validation mode, with the acknowledgment

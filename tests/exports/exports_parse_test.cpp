@@ -136,8 +136,8 @@ TEST(CopyResult, SizingProtocol) {
         int32_t jsonSize = 0;
         std::fill(std::begin(buffer), std::end(buffer), 0);
         const std::string second = c.withValidation ? validation : std::string();
-        EXPECT_EQ(CopyResult(JsonBytes(json), second, c.withValidation, c.buffer ? buffer : nullptr,
-                             c.capacity, &total, &jsonSize),
+        EXPECT_EQ(CopyResult(JsonOutput(json), second, c.withValidation,
+                             c.buffer ? buffer : nullptr, c.capacity, &total, &jsonSize),
                   c.code);
         EXPECT_EQ(total, static_cast<int32_t>(json.size() + second.size()));
         EXPECT_EQ(jsonSize, c.withValidation ? static_cast<int32_t>(json.size()) : 0);
@@ -154,7 +154,7 @@ TEST(CopyResult, TotalBeyondThirtyTwoBitsFails) {
     const std::string_view half(&byte, static_cast<size_t>(INT32_MAX / 2 + 1));
     int32_t total = 0;
     int32_t jsonSize = 0;
-    EXPECT_THROW(CopyResult(JsonBytes(half), half, true, nullptr, 0, &total, &jsonSize),
+    EXPECT_THROW(CopyResult(JsonOutput(half), half, true, nullptr, 0, &total, &jsonSize),
                  std::exception);
     EXPECT_EQ(total, 0);
 }
