@@ -1,6 +1,6 @@
 // parse in mode 1 on a generated ~100 MB 837 input beside the baseline that only cuts and writes
 // the same bytes (same run, same input), and one call on a ~2 KB 850 whose map is read from its
-// file on every call.
+// file on every call; and both on 8 threads beside one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,10 +95,47 @@ void BM_ParseSmall850(benchmark::State& state) {
     state.counters["input_bytes"] = static_cast<double>(input.size());
 }
 
+// The same calls on several threads at once, each into its own buffer: the bytes per second of
+// 8 threads against those of one tell how far calls scale.
+void BM_ParseThreads_837(benchmark::State& state) {
+    static const bool registered = RegisterFixtureMaps();
+    if (!registered) return state.SkipWithError("set_map failed");
+    static const std::string input = [] {
+        x12::bench::GeneratorOptions options;
+        options.Kind = "837";
+        options.TargetBytes = 8u << 20;
+        return x12::bench::GenerateX12(options);
+    }();
+    std::vector<uint8_t> output;
+    if (x12::bench::ParseInto(input, output) != 0) return state.SkipWithError("parse failed");
+    for (auto _ : state) benchmark::DoNotOptimize(x12::bench::ParseInto(input, output));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+
+void BM_ParseThreadsSmall850(benchmark::State& state) {
+    static const bool registered = RegisterFixtureMaps();
+    if (!registered) return state.SkipWithError("set_map failed");
+    static const std::string input = ReadFile(X12B_TEST_DATA "/x12/850_purchase_order.x12");
+    std::vector<uint8_t> output;
+    if (x12::bench::ParseInto(input, output) != 0) return state.SkipWithError("parse failed");
+    for (auto _ : state) benchmark::DoNotOptimize(x12::bench::ParseInto(input, output));
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseMode1_837)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_Baseline_837)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_RatioToBaseline_837)->Unit(benchmark::kMillisecond)->MinTime(10);
 BENCHMARK(BM_ParseSmall850)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseThreads_837)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseThreadsSmall850)
+    ->Threads(1)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
