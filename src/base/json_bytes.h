@@ -51,9 +51,11 @@ class ByteBuffer {
         }
     }
     void Clear() { _size = 0; }
-    // Puts a byte before the one at the offset, moving the bytes after it.
+    // Puts a byte before the one at the offset, moving the bytes after it. Once bytes are only
+    // counted, the byte is only counted too, whatever the offset.
     void Insert(size_t at, char c) {
         Push(c);
+        if (_counting) return;
         std::memmove(_data + at + 1, _data + at, _size - 1 - at);
         _data[at] = c;
     }

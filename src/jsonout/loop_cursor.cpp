@@ -117,7 +117,8 @@ void LoopCursor::Add(const TermInfo& term) {
 void LoopCursor::HoldInstances(const TermInfo& term) {
     if (!_open.empty() && _open.back().Array && _open.back().Ordinal == term.Ordinal) return;
     ByteBuffer& out = *_writer.Target();
-    out.Insert(LastValueStart(out.View()), '[');
+    // Bytes that are only counted need no place, and their start may no longer be held.
+    out.Insert(out.Complete() ? LastValueStart(out.View()) : 0, '[');
     _open.push_back({term.Level, term.Ordinal, true});
 }
 

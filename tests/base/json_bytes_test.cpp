@@ -1,9 +1,9 @@
+#include "base/json_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
-
-#include "base/json_bytes.h"
 
 namespace x12 {
 namespace {
@@ -173,10 +173,13 @@ TEST(ByteBufferLent, KeepsWhatFitsAndCountsTheRest) {
     EXPECT_EQ(out.Data(), lent.data());
     EXPECT_TRUE(out.Complete());
     EXPECT_EQ(out.Total(), 8u);
+    // An insertion that no longer fits is counted like any other byte, and moves nothing.
+    out.Insert(1, '(');
     WriteRoomy(out, "h");
     out.Push('i');
+    out.Insert(0, ')');
     EXPECT_FALSE(out.Complete());
-    EXPECT_EQ(out.Total(), 10u);
+    EXPECT_EQ(out.Total(), 12u);
     EXPECT_EQ(lent, "[abcdefg");
 }
 

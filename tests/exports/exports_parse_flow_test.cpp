@@ -130,7 +130,8 @@ TEST_F(ParseFlow, SizesHoldForOutputsFarLargerThanTheCountingWindow) {
     for (const std::string* input : {&many, &huge}) {
         for (int32_t mode : {1, 2}) {
             const Answer sized = Parse(*input, mode, std::nullopt, false);
-            ASSERT_EQ(sized.code, X12B_BUFFER_TOO_SMALL);
+            ASSERT_EQ(sized.code, X12B_BUFFER_TOO_SMALL)
+                << (input == &huge ? "huge" : "many") << " " << mode;
             ASSERT_GT(sized.total, 1 << 20);
             const Answer small = Parse(*input, mode, sized.total - 1);
             EXPECT_EQ(small.code, X12B_BUFFER_TOO_SMALL);
