@@ -1,10 +1,10 @@
-// parse in every mode over fuzzed X12, with the fixture maps and an optional fuzzed configuration.
+// parse in every mode over fuzzed X12, with the fuzz maps and an optional fuzzed configuration.
 #include "support/fuzz_support.h"
 
 using namespace x12::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    InstallFixtureMaps();
+    InstallFuzzMaps();
     return 0;
 }
 

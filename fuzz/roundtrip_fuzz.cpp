@@ -9,7 +9,7 @@
 using namespace x12::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    InstallFixtureMaps();
+    InstallFuzzMaps();
     return 0;
 }
 

@@ -30,7 +30,7 @@ void FetchResult(int32_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    InstallFixtureMaps();
+    InstallFuzzMaps();
     return 0;
 }
 

@@ -66,25 +66,18 @@ std::string ReadFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-const std::map<std::string, std::string>& FixtureMaps() {
-    static const std::map<std::string, std::string> maps = [] {
-        std::map<std::string, std::string> read;
-        // The fixture maps are named after their key, with an underscore for the colon.
-        for (const char* key : {"850:004010", "837:005010X222A1"}) {
-            std::string name(key);
-            name[name.find(':')] = '_';
-            read[key] = ReadFile(X12B_TEST_DATA "/maps/" + name + ".json");
-        }
-        return read;
-    }();
+const std::map<std::string, std::string>& FuzzMaps() {
+    static const std::map<std::string, std::string> maps{
+        {"850:004010", ReadFile(X12B_TEST_DATA "/maps/850_004010.json")},
+        {"837:005010X222A1", ReadFile(X12B_FUZZ_MAPS "/837_005010X222A1.json")}};
     return maps;
 }
 
 void Install(std::shared_ptr<const IModelClient> client) { State().modelsMap.store(client); }
 
-void InstallFixtureMaps() {
+void InstallFuzzMaps() {
     auto client = std::make_shared<MemoryModelClient>();
-    for (const auto& [key, bytes] : FixtureMaps()) client->Serve(key, &bytes);
+    for (const auto& [key, bytes] : FuzzMaps()) client->Serve(key, &bytes);
     Install(client);
 }
 

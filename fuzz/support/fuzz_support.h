@@ -46,12 +46,12 @@ class MemoryModelClient final : public IModelClient {
     std::map<std::string, const std::string*, std::less<>> _maps;
 };
 
-// The fixture maps of the tests, read once.
-const std::map<std::string, std::string>& FixtureMaps();
+// The 850 map of the tests and the compact 837 map made for fuzzing, read once.
+const std::map<std::string, std::string>& FuzzMaps();
 // Makes the given client the library's current model client.
 void Install(std::shared_ptr<const IModelClient> client);
-// Installs a client that serves every fixture map.
-void InstallFixtureMaps();
+// Installs a client that serves every one of them.
+void InstallFuzzMaps();
 // Drops the split or merge in progress and the pending result, so that each input starts from
 // the same state and leaves nothing allocated: libFuzzer runs an input again under the leak
 // checker whenever it frees less than it allocates.

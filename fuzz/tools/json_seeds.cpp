@@ -1,4 +1,4 @@
-// Writes the parsed-data JSON of each X12 file given, parsed with the fixture maps, into the
+// Writes the parsed-data JSON of each X12 file given, parsed with the fuzz maps, into the
 // output folder: seeds for the build target.  Usage: json_seeds OUTPUT_DIR X12_FILE...
 #include <cstdio>
 #include <fstream>
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR X12_FILE...\n", argv[0]);
         return 2;
     }
-    InstallFixtureMaps();
+    InstallFuzzMaps();
     int written = 0;
     for (int i = 2; i < argc; ++i) {
         std::string x12 = ReadFile(argv[i]);
