@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 import build_maps  # noqa: E402
 
 # Segments kept, by the end of their path: a loop stays when a segment of it does. The claim loop
-# stays at the patient level only, where the fixture claim is.
+# stays whole at the patient level, where the fixture claim is, and as claim and lines alone at
+# the subscriber level, where splits by claim look for it too.
 KEEP = {
     "ST", "BHT", "SE", "HL", "Loop1000A/NM1", "Loop1000A/PER", "Loop1000B/NM1",
     "Loop2000A/PRV", "Loop2010AA/NM1", "Loop2010AA/N3", "Loop2010AA/N4",
@@ -28,7 +29,8 @@ KEEP = {
     "Loop2300C/HI_DiagnosisCode", "Loop2300C/Loop2310B/NM1", "Loop2300C/Loop2310B/PRV",
     "Loop2300C/Loop2400/LX", "Loop2300C/Loop2400/SV1", "Loop2300C/Loop2400/DTP_ServiceDate",
     "Loop2300C/Loop2400/Loop2430/SVD", "Loop2300C/Loop2400/Loop2430/CAS",
-    "Loop2300C/Loop2400/Loop2430/DTP_AdjudicationDate",
+    "Loop2300C/Loop2400/Loop2430/DTP_AdjudicationDate", "Loop2300B/CLM", "Loop2300B/Loop2400/LX",
+    "Loop2300B/Loop2400/SV1", "Loop2300B/Loop2400/DTP_ServiceDate",
 }
 CLAIM = "Loop2000A/Loop2000B/Loop2000C/Loop2300C"
 RULES = [(1, [(CLAIM + "/CLM", [2]), (CLAIM + "/Loop2400/SV1", [2])])]
