@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <chrono>
+#include <optional>
 
 #include "base/result_code.h"
 #include "model/exceptions.h"
@@ -142,6 +143,30 @@ int32_t WindowYear(int32_t twoDigits) {
     return twoDigits <= 49 ? 2000 + twoDigits : 1900 + twoDigits;
 }
 
+// The two patterns every date element uses, read straight from their digits; nullopt where
+// the value is not all ASCII digits of the pattern's length, which the pattern matcher reads.
+std::optional<bool> IsPlainDate(std::string_view value, std::string_view pattern) {
+    const bool longYear = pattern == kPeriodPattern;
+    if (!longYear && pattern != "yyMMdd") return std::nullopt;
+    if (value.size() != pattern.size()) return std::nullopt;
+    int32_t digits[8];
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] < '0' || value[i] > '9') return std::nullopt;
+        digits[i] = value[i] - '0';
+    }
+    const int32_t* at = digits;
+    auto twoDigits = [&at] {
+        const int32_t number = at[0] * 10 + at[1];
+        at += 2;
+        return number;
+    };
+    const int32_t year = longYear ? twoDigits() * 100 + twoDigits() : WindowYear(twoDigits());
+    const int32_t month = twoDigits();
+    const int32_t day = twoDigits();
+    if (year < 1 || month < 1 || month > 12) return false;
+    return day >= 1 && day <= DaysInMonth(year, month);
+}
+
 }  // namespace
 
 int32_t ElementValidator::CurrentYear() {
@@ -155,6 +180,7 @@ bool ElementValidator::IsDate(std::string_view value, std::string_view pattern) 
 
 bool ElementValidator::IsDate(std::string_view value, std::string_view pattern,
                               int32_t currentYear) {
+    if (const std::optional<bool> plain = IsPlainDate(value, pattern)) return *plain;
     std::optional<int32_t> year;
     int32_t month = 1;
     int32_t day = 1;
@@ -248,8 +274,8 @@ int32_t ElementValidator::ValidateLength(std::string_view value, const Element& 
     return ValidateLength(value, element.Min, element.Max, Element::LengthOf(element.T), options);
 }
 
-int32_t ElementValidator::ValidateLength(std::string_view value, int32_t min, int32_t max,
-                                         LengthCount count, const ValidateOptions& options) {
+int32_t ElementValidator::CountLength(std::string_view value, int32_t min, int32_t max,
+                                      LengthCount count, const ValidateOptions& options) {
     if (min == 0 && max == 0) return 0;
     int64_t length = 0;
     if (count == LengthCount::Units) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -26,7 +27,14 @@ class ElementValidator {
                                    const ValidateOptions& options, std::string_view codes,
                                    const CodeList* list);
     static int32_t ValidateLength(std::string_view value, int32_t min, int32_t max,
-                                  LengthCount count, const ValidateOptions& options);
+                                  LengthCount count, const ValidateOptions& options) {
+        // A unit takes one to three bytes, so the byte count alone settles most values.
+        if (count == LengthCount::Units && value.size() <= static_cast<size_t>(std::max(max, 0)) &&
+            (value.size() + 2) / 3 >= static_cast<size_t>(std::max(min, 0))) {
+            return 0;
+        }
+        return CountLength(value, min, max, count, options);
+    }
     // The date or date-range check of a date-time-period element; qualifier is the value of
     // the element just before it, nullopt when there is none.
     static int32_t ValidateDtp(std::string_view value, std::optional<std::string_view> qualifier,
@@ -46,6 +54,10 @@ class ElementValidator {
     // The year of today, for IsDate.
     static int32_t CurrentYear();
     static bool IsTime(std::string_view value, std::string_view pattern);
+
+  private:
+    static int32_t CountLength(std::string_view value, int32_t min, int32_t max, LengthCount count,
+                               const ValidateOptions& options);
 };
 
 }  // namespace x12

@@ -91,9 +91,8 @@ const std::vector<int32_t>& StructurePlan::ChildStarts(int32_t ordinal,
     return _childStarts.Add(ordinal, std::move(starts));
 }
 
-StructureWalk::StructureWalk(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
-                             const FSet& map, ValidationSet& validationSet, int32_t maxErrors,
-                             StructurePlan* plan)
+StructureWalk::StructureWalk(IntColumn ordinals, IntColumn positions, const FSet& map,
+                             ValidationSet& validationSet, int32_t maxErrors, StructurePlan* plan)
     : _plan(plan),
       _ordinals(ordinals),
       _positions(positions),

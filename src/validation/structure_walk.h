@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/ordinal_cache.h"
@@ -70,6 +72,36 @@ class StructurePlan {
     OrdinalCache<std::vector<int32_t>> _childStarts;
 };
 
+// Values read in place, one int32 every stride bytes: one side of a list of pairs without a
+// copy of it, or a plain list.
+class IntColumn {
+  public:
+    IntColumn(std::span<const int32_t> values)
+        : _data(reinterpret_cast<const std::byte*>(values.data())),
+          _size(values.size()),
+          _stride(sizeof(int32_t)) {}
+    IntColumn(const std::vector<int32_t>& values) : IntColumn(std::span<const int32_t>(values)) {}
+    IntColumn(std::span<const std::pair<int32_t, int32_t>> pairs, bool second)
+        : _data(reinterpret_cast<const std::byte*>(pairs.data()) +
+                (second ? offsetof(Pair, second) : offsetof(Pair, first))),
+          _size(pairs.size()),
+          _stride(sizeof(Pair)) {}
+    int32_t operator[](size_t i) const {
+        int32_t value;
+        std::memcpy(&value, _data + i * _stride, sizeof value);
+        return value;
+    }
+    int32_t front() const { return (*this)[0]; }
+    size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+
+  private:
+    using Pair = std::pair<int32_t, int32_t>;
+    const std::byte* _data;
+    size_t _size;
+    size_t _stride;
+};
+
 // Walks one transaction set's segments, ST through SE, against the tree of its map and records
 // missing mandatory segments, loops and groups (103), loops and groups over their maximum use
 // (104) and segments repeated over their maximum use (105). It reads term ordinals only.
@@ -79,9 +111,8 @@ class StructureWalk {
     // the ST to the SE; both must outlive the walk.
     // plan, when given, is shared by the walks of one call over the same map and must outlive
     // the walk.
-    StructureWalk(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
-                  const FSet& map, ValidationSet& validationSet, int32_t maxErrors,
-                  StructurePlan* plan = nullptr);
+    StructureWalk(IntColumn ordinals, IntColumn positions, const FSet& map,
+                  ValidationSet& validationSet, int32_t maxErrors, StructurePlan* plan = nullptr);
 
     // Walks from the transaction set's top-level terms. Stops quietly once the error list
     // reaches the maximum; otherwise fails with "Validation failed!" when some segment was
@@ -118,8 +149,8 @@ class StructureWalk {
 
     std::optional<StructurePlan> _ownPlan;
     StructurePlan* _plan;
-    std::span<const int32_t> _ordinals;
-    std::span<const int32_t> _positions;
+    IntColumn _ordinals;
+    IntColumn _positions;
     const FSet& _map;
     ValidationSet& _validationSet;
     int32_t _maxErrors;

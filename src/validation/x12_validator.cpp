@@ -45,7 +45,7 @@ class ElementCursor {
         if (_start > _text.size()) return false;
         // The masks hold a bit at the segment's end, so a cut is always found.
         const unsigned stop = SegmentMasks::Lowest(SegmentMasks::From(_masks->Elements, _start));
-        piece = _text.substr(_start, stop - _start);
+        piece = std::string_view(_text.data() + _start, stop - _start);
         _start = stop + 1;
         return true;
     }
@@ -68,11 +68,11 @@ std::optional<SeparatorText> TextOf(std::optional<char32_t> separator) {
 }
 
 // The data element position of an envelope segment, checked against the matched segments.
-int32_t PositionOf(const ErrorItem& item, std::span<const int32_t> positions) {
-    if (item.Index < 0 || static_cast<size_t>(item.Index) >= positions.size()) {
+int32_t PositionOf(const ErrorItem& item, std::span<const std::pair<int32_t, int32_t>> data) {
+    if (item.Index < 0 || static_cast<size_t>(item.Index) >= data.size()) {
         throw X12Exception("Index was outside the bounds of the array.");
     }
-    return positions[static_cast<size_t>(item.Index)];
+    return data[static_cast<size_t>(item.Index)].first;
 }
 
 }  // namespace
@@ -508,12 +508,7 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
     StructurePlan plan(map);
     const Message* definition = nullptr;
     std::string definitionKey;
-    std::vector<int32_t> ordinals(payload.Data.size());
-    std::vector<int32_t> positions(payload.Data.size());
-    for (size_t i = 0; i < payload.Data.size(); ++i) {
-        positions[i] = payload.Data[i].first;
-        ordinals[i] = payload.Data[i].second;
-    }
+    const std::span<const std::pair<int32_t, int32_t>> data = payload.Data;
     // 1-based input positions of the parse errors, to find those inside a transaction set.
     std::vector<int32_t> parseErrors;
     parseErrors.reserve(payload.Errors.size());
@@ -545,8 +540,8 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
             for (MessageErrorContext& message : group.Messages) {
                 // The interchange and group checks go on past the cap; the sets stay unchecked.
                 if (ValidationSet.ErrorsCount() >= Options.MaxErrors) break;
-                if (message.Trailer && hasParseError(PositionOf(message.Header, positions) + 1,
-                                                     PositionOf(*message.Trailer, positions) + 1)) {
+                if (message.Trailer && hasParseError(PositionOf(message.Header, data) + 1,
+                                                     PositionOf(*message.Trailer, data) + 1)) {
                     message.HasParseErrors = true;
                     continue;
                 }
@@ -563,7 +558,7 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
                 }
                 const size_t first = static_cast<size_t>(message.Header.Index);
                 const size_t count = static_cast<size_t>(message.Trailer->Index) - first + 1;
-                if (first + count > ordinals.size()) {
+                if (first + count > data.size()) {
                     throw X12Exception("Index was outside the bounds of the array.");
                 }
                 // Transaction sets in a row are mostly of one kind: one lookup serves them.
@@ -571,20 +566,19 @@ void X12Validator::ValidateStructure(const ParsedInput& payload) {
                     definition = &map.GetMessage(message.MessageKey);
                     definitionKey = message.MessageKey;
                 }
-                ValidateMessage(std::span<const int32_t>(ordinals).subspan(first, count),
-                                std::span<const int32_t>(positions).subspan(first, count),
-                                *definition, payload, plan);
+                ValidateMessage(data.subspan(first, count), *definition, payload, plan);
             }
         }
     }
 }
 
-void X12Validator::ValidateMessage(std::span<const int32_t> ordinals,
-                                   std::span<const int32_t> positions, const Message& definition,
-                                   const ParsedInput& payload, StructurePlan& plan) {
+void X12Validator::ValidateMessage(std::span<const std::pair<int32_t, int32_t>> segments,
+                                   const Message& definition, const ParsedInput& payload,
+                                   StructurePlan& plan) {
     if (!payload.Format) throw ArgumentNullException("Format");
-    StructureWalk walk(ordinals, positions, *payload.Format, ValidationSet, Options.MaxErrors,
-                       &plan);
+    // The walk reads both sides of the pairs in place.
+    StructureWalk walk(IntColumn(segments, true), IntColumn(segments, false), *payload.Format,
+                       ValidationSet, Options.MaxErrors, &plan);
     walk.Run(definition.S ? std::span<const int32_t>(*definition.S) : std::span<const int32_t>());
 }
 

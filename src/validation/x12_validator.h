@@ -133,7 +133,8 @@ class X12Validator {
     bool CloseContext(ControlContext* context, int32_t refusal, std::string_view segment,
                       const Segment& definition);
     void ValidateStructure(const ParsedInput& payload);
-    void ValidateMessage(std::span<const int32_t> ordinals, std::span<const int32_t> positions,
+    // segments: the input positions and term ordinals from the ST to the SE.
+    void ValidateMessage(std::span<const std::pair<int32_t, int32_t>> segments,
                          const Message& definition, const ParsedInput& payload,
                          StructurePlan& plan);
     void ValidateSegment(std::string_view segment, const SegmentMasks* masks, SegmentPlan& plan,
@@ -148,15 +149,21 @@ class X12Validator {
         int32_t Repetition = 0;
     };
     // previous is the value of the element (or component) just before, null for the first.
-    void ValidateElement(std::string_view value, const std::string_view* previous,
-                         ElementSlot& slot, const ValuePlace& place, const FSet& map);
+    // Inlined, with the check of one value, into the loops over a segment's or composite's
+    // values, where they run for nearly every value of the input.
+    [[gnu::always_inline]] inline void ValidateElement(std::string_view value,
+                                                       const std::string_view* previous,
+                                                       ElementSlot& slot, const ValuePlace& place,
+                                                       const FSet& map);
     void ValidateComposite(std::string_view value, ElementSlot& slot, const ValuePlace& place,
                            const FSet& map);
     void ValidateSingleComposite(std::string_view value, CompositePlan& plan,
                                  const ValuePlace& place, int32_t repetition, const FSet& map);
-    void ValidateSingleElement(std::string_view value, const std::string_view* previous,
-                               ElementSlot& slot, const ValuePlace& place, int32_t repetition,
-                               const FSet& map);
+    [[gnu::always_inline]] inline void ValidateSingleElement(std::string_view value,
+                                                             const std::string_view* previous,
+                                                             ElementSlot& slot,
+                                                             const ValuePlace& place,
+                                                             int32_t repetition, const FSet& map);
     bool CutsIntoRepetitions(std::string_view value, const ElementSlot& slot) const;
     // Calls checkOne (repetition, 1-based number) for every repetition of a repeating value.
     template <class CheckOne>

@@ -215,6 +215,7 @@ TEST(ElementChecks, LengthCounts) {
         {"X12_AN", 2, 3, "a", 14},
         {"X12_AN", 2, 3, "abcd", 15},
         {"X12_AN", 1, 2, "\xc3\xa9\xc3\xa9", 0},  // counted in characters, not bytes
+        {"X12_AN", 2, 5, "\xe2\x82\xac", 14},     // three bytes are still one character
         {"X12_AN", 1, 1, "\xf0\x9f\x98\x80",
          15},                                  // one character beyond the basic plane counts two
         {"X12_ID", 0, 0, "anything long", 0},  // both 0: no check
