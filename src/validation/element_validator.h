@@ -28,10 +28,19 @@ class ElementValidator {
                                    const CodeList* list);
     static int32_t ValidateLength(std::string_view value, int32_t min, int32_t max,
                                   LengthCount count, const ValidateOptions& options) {
-        // A unit takes one to three bytes, so the byte count alone settles most values.
-        if (count == LengthCount::Units && value.size() <= static_cast<size_t>(std::max(max, 0)) &&
-            (value.size() + 2) / 3 >= static_cast<size_t>(std::max(min, 0))) {
-            return 0;
+        // A unit takes one to three bytes and an ASCII byte is one, so the byte count alone
+        // settles most values. A number's leading minus, and a decimal mark, are left out of
+        // the count: the full count takes a leading minus.
+        const bool signless = count == LengthCount::Units || value.empty() || value.front() != '-';
+        if (signless && value.size() <= static_cast<size_t>(std::max(max, 0))) {
+            const size_t fewest =
+                static_cast<size_t>(std::max(min, 0)) + (count == LengthCount::DecimalDigits);
+            if ((value.size() + 2) / 3 >= fewest) return 0;
+            if (value.size() >= fewest && std::all_of(value.begin(), value.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x80;
+                })) {
+                return 0;
+            }
         }
         return CountLength(value, min, max, count, options);
     }

@@ -211,6 +211,7 @@ TEST(ElementChecks, LengthCounts) {
         {"X12_R", 1, 4, ".", 14},
         {"X12_R", 1, 4, "1234", 0},
         {"X12_R", 1, 4, "12345", 15},
+        {"X12_R", 3, 5, "1.5", 14},  // three bytes, two counted
         {"X12_AN", 2, 3, "-1", 0},  // other types count every character
         {"X12_AN", 2, 3, "a", 14},
         {"X12_AN", 2, 3, "abcd", 15},
