@@ -227,10 +227,12 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
                                    SegmentPlan& plan, int32_t index, const FSet& map) {
     const Segment& definition = *plan.Definition;
     const Term& segmentTerm = *plan.SegmentTerm;
-    std::optional<RuleContext> rules;
+    std::optional<RuleContext> ruleContext;
     if (Options.SnipLevel >= 4 && definition.Rules) {
-        rules.emplace(*definition.Rules, segmentTerm.O, index);
+        ruleContext.emplace(*definition.Rules, segmentTerm.O, index);
     }
+    // A plain pointer stays in a register across the loop's calls, the optional's flag not.
+    RuleContext* const rules = ruleContext ? &*ruleContext : nullptr;
     const bool balancing = Options.SnipLevel >= 3 && !_balancingRules.empty();
     // Most segments hold no repetition separator: one search spares one per value.
     _segmentRepeats =
@@ -331,8 +333,9 @@ void X12Validator::ValidateComposite(std::string_view value, ElementSlot& slot,
 // A value without a repetition separator is one repetition, and in a term that does not repeat
 // the separator is part of the value.
 bool X12Validator::CutsIntoRepetitions(std::string_view value, const ElementSlot& slot) const {
-    return _segmentRepeats && _repetitionSeparator->Find(value) != std::string_view::npos &&
-           slot.Repeats;
+    // The slot's flag first: it is at hand, and most terms do not repeat.
+    return slot.Repeats && _segmentRepeats &&
+           _repetitionSeparator->Find(value) != std::string_view::npos;
 }
 
 // Empty repetitions are skipped, as the parsed-data JSON skips them; answers how many were not.
@@ -350,10 +353,11 @@ int32_t X12Validator::ForEachRepetition(std::string_view value, CheckOne checkOn
 void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan& plan,
                                            const ValuePlace& place, int32_t repetition,
                                            const FSet& map) {
-    std::optional<RuleContext> rules;
+    std::optional<RuleContext> ruleContext;
     if (Options.SnipLevel >= 4 && plan.Definition->Rules) {
-        rules.emplace(*plan.Definition->Rules, place.SegmentOrdinal, place.Index);
+        ruleContext.emplace(*plan.Definition->Rules, place.SegmentOrdinal, place.Index);
     }
+    RuleContext* const rules = ruleContext ? &*ruleContext : nullptr;
     PieceCursor pieces(value, *_componentSeparator);
     std::string_view piece;
     std::string_view previous;
