@@ -325,6 +325,22 @@ int32_t ElementValidator::ValidateX12N(std::string_view value, const ValidateOpt
     return 0;
 }
 
+bool ElementValidator::ChecksValues(ValueCheck check, const ValidateOptions& options,
+                                    std::string_view codes) {
+    switch (check) {
+        case ValueCheck::None:
+            return false;
+        case ValueCheck::Text:
+            return options.Regex != nullptr;
+        case ValueCheck::Code:
+            // Codes of commas alone leave the check to the syntax set.
+            return !codes.empty() && (codes.find_first_not_of(',') != std::string_view::npos ||
+                                      options.Regex != nullptr);
+        default:
+            return true;
+    }
+}
+
 int32_t ElementValidator::ValidateAN(std::string_view value, const ValidateOptions& options) {
     if (!options.Regex || value.empty()) return 0;
     if (!TextUnits::IsAscii(value)) return ResultCode::InvalidBySyntaxSet;

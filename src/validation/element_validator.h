@@ -8,6 +8,7 @@
 #include "base/options.h"
 #include "model/records.h"
 #include "model/segment_helper.h"
+#include "model/text_units.h"
 
 namespace x12 {
 
@@ -26,6 +27,10 @@ class ElementValidator {
     static int32_t ValidateX12Type(std::string_view value, const Element& element, ValueCheck check,
                                    const ValidateOptions& options, std::string_view codes,
                                    const CodeList* list);
+    // False where the type check passes every value: a type with no check, text with no syntax
+    // set, a code element without codes.
+    static bool ChecksValues(ValueCheck check, const ValidateOptions& options,
+                             std::string_view codes);
     static int32_t ValidateLength(std::string_view value, int32_t min, int32_t max,
                                   LengthCount count, const ValidateOptions& options) {
         // A unit takes one to three bytes and an ASCII byte is one, so the byte count alone
@@ -36,11 +41,7 @@ class ElementValidator {
             const size_t fewest =
                 static_cast<size_t>(std::max(min, 0)) + (count == LengthCount::DecimalDigits);
             if ((value.size() + 2) / 3 >= fewest) return 0;
-            if (value.size() >= fewest && std::all_of(value.begin(), value.end(), [](char c) {
-                    return static_cast<unsigned char>(c) < 0x80;
-                })) {
-                return 0;
-            }
+            if (value.size() >= fewest && TextUnits::IsAscii(value)) return 0;
         }
         return CountLength(value, min, max, count, options);
     }

@@ -82,8 +82,7 @@ X12Validator::ElementSlot::ElementSlot(const Term& term)
       Ordinal(term.O),
       Kind(term.Kind()),
       Mandatory(term.U == u'M'),
-      Repeats(SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R)
-                                           : std::nullopt) > 1),
+      Repeats(SegmentHelper::GetMax(term.R) > 1),
       MaximumUse(term.R ? SegmentHelper::ParseInteger(*term.R) : std::nullopt) {}
 
 X12Validator::X12Validator(const x12::Separators& separators,
@@ -462,11 +461,7 @@ const X12Validator::ElementPlan& X12Validator::PlanElement(const Term& term, con
     checks.DatePeriod = definition.Tag && *definition.Tag == "1251";
     checks.Min = definition.Min;
     checks.Max = definition.Max;
-    const bool anyText = !Options.Regex;
-    const bool noCodes = codes.find_first_not_of(',') == std::string_view::npos;
-    checks.Typed =
-        !(checks.Check == ValueCheck::None || (checks.Check == ValueCheck::Text && anyText) ||
-          (checks.Check == ValueCheck::Code && (codes.empty() || (noCodes && anyText))));
+    checks.Typed = ElementValidator::ChecksValues(checks.Check, Options, codes);
     return _elements.Add(term.O, {checks, codes, CodeList(codes, true)});
 }
 
@@ -474,14 +469,8 @@ void X12Validator::AddFinding(int32_t segmentOrdinal, int32_t index, int32_t cod
                               int32_t elementIndex, int32_t elementOrdinal, int32_t compositeIndex,
                               int32_t repetitionIndex, std::optional<std::string_view> data,
                               const FSet& map) {
-    std::optional<std::string> text;
-    if (data) text.emplace(*data);
-    ErrorSet error(index + 1, x12::ValidationSet::GetSegmentTag(segmentOrdinal, map),
-                   x12::ValidationSet::GetLoopId(segmentOrdinal, map), code, elementIndex,
-                   x12::ValidationSet::GetElementTag(elementOrdinal, map), repetitionIndex,
-                   compositeIndex, std::move(text));
-    error.InComposite = x12::ValidationSet::IsComposite(elementOrdinal, compositeIndex, map);
-    ValidationSet.AddError(std::move(error));
+    ValidationSet.AddError(segmentOrdinal, index, elementOrdinal, elementIndex - 1,
+                           compositeIndex - 1, repetitionIndex, code, data, map);
 }
 
 void X12Validator::AddFindings(const FSet& map) {
