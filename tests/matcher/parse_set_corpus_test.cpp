@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <vector>
 
 #include "support/answer_codes.h"
@@ -26,22 +25,13 @@ std::string FixtureConfig() {
 }
 
 // File name -> whether the fixture maps cover every transaction set of the file, from the
-// corpus manifest (columns: file, ..., transaction set, version, ...).
+// corpus manifest.
 std::map<std::string, bool> CoveredFiles() {
     std::map<std::string, bool> covered;
-    std::istringstream manifest(ReadFile(X12B_CORPUS_DIR "/MANIFEST.tsv"));
-    std::string line;
-    std::getline(manifest, line);
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> columns;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
-        if (columns.size() < 7) continue;
-        const std::string& set = columns[5];
-        const std::string& version = columns[6];
-        covered[columns[0]] =
-            set == "TA1" || (set == "850" && version == "004010") ||
-            (set.rfind("837 (professional)", 0) == 0 && version == "005010X222A1");
+    for (const x12test::ManifestRow& row : x12test::ManifestRows()) {
+        covered[row.File] =
+            row.Set == "TA1" || (row.Set == "850" && row.Version == "004010") ||
+            (row.Set.rfind("837 (professional)", 0) == 0 && row.Version == "005010X222A1");
     }
     return covered;
 }

@@ -7,6 +7,7 @@
 
 #include "support/split_support.h"
 #include "validation/x12_ack.h"
+#include "x12bridge.h"
 
 namespace x12::test {
 
@@ -43,7 +44,7 @@ std::string ValidationOf(const std::string& input, int32_t mode, const std::stri
     int32_t code = parse(Bytes(input), Size(input), mode, Bytes(config), Size(config), nullptr, 0,
                          &total, &jsonSize);
     std::vector<uint8_t> buffer(static_cast<size_t>(std::max(total, 0)));
-    if (code == 1) {
+    if (code == X12B_BUFFER_TOO_SMALL) {
         code = parse(Bytes(input), Size(input), mode, Bytes(config), Size(config), buffer.data(),
                      total, &total, &jsonSize);
     }

@@ -57,6 +57,10 @@ std::string Interchange(const std::vector<std::string>& segments,
                         const std::string& isaVersion = "00501",
                         const std::string& repetition = "^");
 
+// text with its first from replaced by to; throws std::invalid_argument where from is missing, so
+// that a case cannot pass on an input it did not change.
+std::string Replace(std::string text, const std::string& from, const std::string& to);
+
 std::string ReadFile(const std::string& path);
 std::shared_ptr<MemoryMaps> FixtureMaps();
 // Whether text is exactly one well-formed JSON value.

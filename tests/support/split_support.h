@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exports/library_state.h"
@@ -41,13 +42,14 @@ class FixtureMaps final : public IModelClient {
     }
 };
 
-// Installs the fixture maps as the current model client and leaves no split, merge or pending
-// result behind.
+// Installs the given maps (the fixture maps by default) as the current model client and leaves
+// no split, merge or pending result behind.
 class SplitState {
   public:
-    SplitState() {
+    explicit SplitState(
+        std::shared_ptr<const IModelClient> maps = std::make_shared<FixtureMaps>()) {
         Reset();
-        State().modelsMap.store(std::make_shared<FixtureMaps>());
+        State().modelsMap.store(std::move(maps));
     }
     ~SplitState() {
         Reset();

@@ -2,7 +2,6 @@
 
 #include <boost/json.hpp>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,23 +75,16 @@ TEST(AckExports, SplitUsesTheAckSectionOnlyBesideAValidateSection) {
 TEST(AckExports, AcknowledgmentsOfRealFilesReadBack) {
     X12B_SKIP_WITHOUT_CORPUS();
     SplitState state;
-    std::istringstream manifest(ReadFile(X12B_CORPUS_DIR "/MANIFEST.tsv"));
-    std::string line;
-    std::getline(manifest, line);
     int acknowledged = 0;
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> columns;
-        std::istringstream fields(line);
-        for (std::string field; std::getline(fields, field, '\t');) columns.push_back(field);
-        if (columns.size() < 7) continue;
+    for (const x12test::ManifestRow& row : x12test::ManifestRows()) {
         const bool covered =
-            (columns[5] == "850" && columns[6] == "004010") ||
-            (columns[5].rfind("837 (professional)", 0) == 0 && columns[6] == "005010X222A1");
+            (row.Set == "850" && row.Version == "004010") ||
+            (row.Set.rfind("837 (professional)", 0) == 0 && row.Version == "005010X222A1");
         if (!covered) continue;
-        SCOPED_TRACE(columns[0]);
+        SCOPED_TRACE(row.File);
         for (const char* config : {"", R"({"ack":{"gen997":true}})"}) {
             const std::string validation =
-                x12::test::ValidationOf(ReadFile(X12B_CORPUS_DIR "/" + columns[0]), 3, config);
+                x12::test::ValidationOf(ReadFile(X12B_CORPUS_DIR "/" + row.File), 3, config);
             ASSERT_EQ(validation.front(), '{') << validation;
             const std::string ack = AckOf(validation);
             EXPECT_EQ(x12::test::ReadBack(ack), "[]") << ack;

@@ -12,6 +12,7 @@
 #include "support/tree_map.h"
 
 using namespace x12;
+using x12::test::Replace;
 
 namespace {
 
@@ -66,10 +67,6 @@ std::string HlMap() {
 std::string OneGroup(const std::string& ta1, const std::string& body) {
     return AckIsa("000000001") + "TA1*000000001*261221*1200*" + ta1 + "~" + AckGs("1") + kAckSt +
            "AK1*PO*1*004010~" + body + "GE*1*1~IEA*1*000000001~";
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    return text.replace(text.find(from), from.size(), to);
 }
 
 struct Case {

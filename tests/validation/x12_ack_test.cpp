@@ -14,6 +14,7 @@
 #include "support/tree_map.h"
 
 using namespace x12;
+using x12::test::Replace;
 
 namespace {
 
@@ -25,12 +26,6 @@ std::shared_ptr<test::MemoryMaps> OrderMaps() {
     auto maps = std::make_shared<test::MemoryMaps>();
     maps->Add("850", map.Json());
     return maps;
-}
-
-std::string Replace(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at == std::string::npos) throw std::invalid_argument("no " + from);
-    return text.replace(at, from.size(), to);
 }
 
 // ISA (index 1), GS (2), ST (3), BEG (4), SE (5), GE, IEA; ISA14 asks for a TA1.
@@ -201,6 +196,7 @@ TEST(AckWriter, Ak2LoopLayouts) {
         int32_t segmentCount;
     };
     const std::string data150(150, 'x');
+    const ErrorSet countMismatch(5, ResultCode::SegmentCountMismatch);
     const std::vector<Case> cases = {
         // IK302 counts from the ST (index 3), which is 1.
         {"element findings on one segment",
@@ -239,22 +235,13 @@ TEST(AckWriter, Ak2LoopLayouts) {
          "AK2*850*0001~IK3*BEG*2**8~IK4*1*353*6*" + data150.substr(0, 99) + "~IK5*R*5~",
          8},
         {"five set codes at most",
-         {ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
+         {countMismatch, countMismatch, countMismatch, countMismatch, countMismatch, countMismatch,
           ErrorSet(5, ResultCode::TransactionSetControlNumberMismatch)},
          "AK2*850*0001~IK5*R*4*4*4*4*4~",
          6},
         {"four set codes beside segment errors",
-         {ErrorSet(4, "BEG", ResultCode::SegmentOverMaximumUse, std::nullopt),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
-          ErrorSet(5, ResultCode::SegmentCountMismatch),
+         {ErrorSet(4, "BEG", ResultCode::SegmentOverMaximumUse, std::nullopt), countMismatch,
+          countMismatch, countMismatch, countMismatch, countMismatch,
           ErrorSet(5, ResultCode::TransactionSetControlNumberMismatch)},
          "AK2*850*0001~IK3*BEG*2**5~IK5*R*4*4*4*4*5~",
          7},

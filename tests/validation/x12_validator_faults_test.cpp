@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "exports/library_state.h"
 #include "support/ack_support.h"
+#include "support/export_calls.h"
 #include "support/parse_harness.h"
+#include "support/split_support.h"
 #include "support/tree_map.h"
 #include "x12bridge.h"
 
@@ -57,19 +57,6 @@ ValidateOptions Level(int32_t snipLevel, int32_t maxErrors = 100) {
     return options;
 }
 
-// Serves maps to the exports for the length of a test.
-class ServedMaps {
-  public:
-    explicit ServedMaps(std::shared_ptr<const IModelClient> maps) {
-        State().modelsMap.store(std::move(maps));
-    }
-    ~ServedMaps() {
-        State().x12Reader.reset();
-        State().result.reset();
-        State().modelsMap.store(nullptr);
-    }
-};
-
 // The answer of the parse export, and its output.
 int32_t ParseExport(const std::string& x12, int32_t mode, std::string& output) {
     const std::string config = R"({"validate":{"snip_level":3}})";
@@ -82,31 +69,6 @@ int32_t ParseExport(const std::string& x12, int32_t mode, std::string& output) {
               buffer.data(), static_cast<int32_t>(buffer.size()), &total, &json);
     output.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(total));
     return code;
-}
-
-// The tags of the segments of an X12 text whose terminator is "~".
-std::vector<std::string> Tags(const std::string& x12) {
-    std::vector<std::string> tags;
-    for (size_t at = 0; at < x12.size();) {
-        const size_t end = std::min(x12.find('~', at), x12.size());
-        const std::string segment = x12.substr(at, end - at);
-        tags.push_back(segment.substr(0, segment.find('*')));
-        at = end + 1;
-    }
-    return tags;
-}
-
-// The X12 text that build makes of parsed-data JSON, with a terminator and no line breaks.
-std::string BuildExport(const std::string& json) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(json.data());
-    const auto length = static_cast<int32_t>(json.size());
-    int32_t size = 0;
-    if (build(bytes, length, "", nullptr, 0, &size) != X12B_BUFFER_TOO_SMALL) return "<failed>";
-    std::string text(static_cast<size_t>(size), '\0');
-    if (build(bytes, length, "", reinterpret_cast<uint8_t*>(text.data()), size, &size) != X12B_OK) {
-        return "<failed>";
-    }
-    return text;
 }
 
 struct FaultCase {
@@ -186,7 +148,7 @@ TEST(ValidationFaults, StraySeparatorsAndRepeatsInEveryMode) {
          R"({"LIN":{"Line_1":"2"},"QTY":{"Quantity_1":"2"}}])"},
     };
     const auto maps = Serve850(FaultsMap());
-    const ServedMaps served(maps);
+    const x12::testing::SplitState state(maps);
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string x12 = SetOf(c.Body, c.Repetitions);
@@ -197,8 +159,10 @@ TEST(ValidationFaults, StraySeparatorsAndRepeatsInEveryMode) {
         ASSERT_EQ(ParseExport(x12, 1, json), X12B_OK);
         EXPECT_NE(json.find(c.Json), std::string::npos) << json;
         // Empty repetitions carry nothing and are not written, but no segment is lost.
-        const std::string rebuilt = BuildExport(json);
-        EXPECT_EQ(Tags(rebuilt), Tags(x12)) << rebuilt;
+        int32_t code = -1;
+        const std::string rebuilt = Build(json, "", code);
+        EXPECT_EQ(SegmentTags(rebuilt), SegmentTags(x12))
+            << "build answered " << code << ": " << rebuilt;
         if (x12.find("^^") == std::string::npos && x12.find("*^") == std::string::npos) {
             EXPECT_EQ(rebuilt, x12);
         }
@@ -234,7 +198,7 @@ TEST(ValidationFaults, MaxErrorsCountsParseErrorsBeforeEachTransactionSet) {
 }
 
 TEST(ValidationFaults, NoMapForATransactionSetIsAnsweredInEveryMode) {
-    const ServedMaps served(Serve850(FaultsMap()));
+    const x12::testing::SplitState state(Serve850(FaultsMap()));
     const std::string x12 = SetOf({"BEG*AB"}, true, "810");
     for (int32_t mode : {1, 2, 3}) {
         std::string output;

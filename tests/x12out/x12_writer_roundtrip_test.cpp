@@ -7,6 +7,7 @@
 
 #include "model/exceptions.h"
 #include "support/corpus.h"
+#include "support/export_calls.h"
 #include "support/parse_harness.h"
 #include "x12bridge.h"
 
@@ -18,18 +19,6 @@ std::string LineBreak(const std::string& x12) {
     std::string brk;
     while (at < x12.size() && (x12[at] == '\r' || x12[at] == '\n')) brk += x12[at++];
     return brk;
-}
-
-std::string Build(const std::string& json, const std::string& suffix, int32_t& code) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(json.data());
-    const auto length = static_cast<int32_t>(json.size());
-    int32_t size = 0;
-    code = build(bytes, length, suffix.c_str(), nullptr, 0, &size);
-    if (code != X12B_BUFFER_TOO_SMALL) return {};
-    std::string text(static_cast<size_t>(size), '\0');
-    code =
-        build(bytes, length, suffix.c_str(), reinterpret_cast<uint8_t*>(text.data()), size, &size);
-    return text;
 }
 
 std::string Merge(const std::string& json, const std::string& suffix, int32_t& code) {
@@ -48,26 +37,6 @@ std::string Merge(const std::string& json, const std::string& suffix, int32_t& c
 std::string WithoutTrailingLineBreaks(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
-}
-
-// The tags of the segments of an interchange text, in order, line breaks between them aside.
-std::vector<std::string> SegmentTags(const std::string& x12) {
-    const size_t isa = x12.find("ISA");
-    if (isa == std::string::npos || x12.size() < isa + 106) return {};
-    const char element = x12[isa + 3];
-    const char terminator = x12[isa + 105];
-    std::vector<std::string> tags;
-    size_t at = isa;
-    while (at < x12.size()) {
-        while (at < x12.size() && (x12[at] == '\r' || x12[at] == '\n')) ++at;
-        if (at >= x12.size()) break;
-        size_t end = x12.find(terminator, at);
-        if (end == std::string::npos) end = x12.size();
-        const std::string segment = x12.substr(at, end - at);
-        tags.push_back(segment.substr(0, segment.find(element)));
-        at = end + 1;
-    }
-    return tags;
 }
 
 std::string ReadInput(const std::filesystem::path& path) {
@@ -93,10 +62,10 @@ std::optional<Rebuilt> RoundTrip(const std::string& x12) {
     if (!run.Errors.empty()) return std::nullopt;
     const std::string suffix = LineBreak(x12);
     int32_t code = -1;
-    Rebuilt rebuilt{run.Json, Build(run.Json, suffix, code)};
+    Rebuilt rebuilt{run.Json, x12::test::Build(run.Json, suffix, code)};
     EXPECT_EQ(code, X12B_OK);
     // Every segment comes back, in its place.
-    EXPECT_EQ(SegmentTags(rebuilt.X12), SegmentTags(x12));
+    EXPECT_EQ(x12::test::SegmentTags(rebuilt.X12), x12::test::SegmentTags(x12));
     EXPECT_TRUE(Merge(run.Json, suffix, code) == rebuilt.X12) << "merge differs from build";
     EXPECT_EQ(code, X12B_OK);
     return rebuilt;
