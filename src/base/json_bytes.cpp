@@ -332,8 +332,7 @@ void JsonWriter::AppendSliced(ByteBuffer& out, const char*& s, const char* end,
 void JsonWriter::WriteLongString(std::string_view value) {
     Separate();
     _out->Push('"');
-    const char* s = value.data();
-    AppendSliced(*_out, s, s + value.size(), nullptr);
+    WriteEscaped(*_out, value);
     _out->Push('"');
     _comma = true;
 }

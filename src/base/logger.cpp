@@ -106,12 +106,10 @@ void WriteAll(int fd, std::string_view bytes) {
 
 LogWriter::LogWriter(const std::string& path) {
     std::string problem;
-    _fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, problem);
-    if (_fd < 0) throw X12Exception("Could not open the log file '" + path + "': " + problem);
     struct stat status {};
+    _fd = OpenRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, status, problem);
+    if (_fd < 0) throw X12Exception("Could not open the log file '" + path + "': " + problem);
     try {
-        if (::fstat(_fd, &status) != 0)
-            throw X12Exception("Could not open the log file '" + path + "': " + ErrnoText());
         if (status.st_size == 0) WriteAll(_fd, "\xEF\xBB\xBF");
     } catch (...) {
         ::close(_fd);

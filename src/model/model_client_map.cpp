@@ -37,26 +37,25 @@ bool PathExists(const std::string& path) {
 // Reads at most the map limit: a file that grows while it is read is cut off there.
 std::string ReadWholeFile(const std::string& path) {
     std::string problem;
-    const int fd = OpenRegularFile(path, O_RDONLY, problem);
+    struct stat status {};
+    const int fd = OpenRegularFile(path, O_RDONLY, status, problem);
     if (fd < 0) ReadFailed(path, problem);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) ReadFailed(path, ErrnoText());
     const size_t limit = ModelClientApi::MaxMapBytes();
     // A file already over the limit is not read at all.
-    const bool sizeOver = status.st_size > 0 && static_cast<uint64_t>(status.st_size) > limit;
+    if (status.st_size > 0 && static_cast<uint64_t>(status.st_size) > limit) {
+        ModelClientApi::MapTooLarge("file '" + path + "'");
+    }
 
     // Room for one byte more than the limit shows a file that grew past it.
     std::string bytes;
-    bytes.resize(sizeOver ? 0
-                          : std::min<size_t>(
-                                status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 4096,
-                                limit + 1));
+    bytes.resize(std::min<size_t>(
+        status.st_size > 0 ? static_cast<size_t>(status.st_size) + 1 : 4096, limit + 1));
     size_t filled = 0;
-    while (!sizeOver && filled <= limit) {
+    while (filled <= limit) {
         if (filled == bytes.size()) bytes.resize(std::min(bytes.size() * 2, limit + 1));
         const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
@@ -66,7 +65,7 @@ std::string ReadWholeFile(const std::string& path) {
         if (got == 0) break;
         filled += static_cast<size_t>(got);
     }
-    if (sizeOver || filled > limit) ModelClientApi::MapTooLarge("file '" + path + "'");
+    if (filled > limit) ModelClientApi::MapTooLarge("file '" + path + "'");
     bytes.resize(filled);
     return bytes;
 }
