@@ -3,6 +3,7 @@
 // generated ~100 MB 837. Peak resident memory is measured in child processes, so that each
 // figure starts from the input alone.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +70,10 @@ Peak PeakOf(const std::function<void()>& work) {
     return peak;
 }
 
+void* PageStart(void* data) {
+    return reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(data) + 4095) & ~uintptr_t{4095});
+}
+
 int32_t Parse(const std::string& input, uint8_t* output, int32_t capacity, int32_t& total) {
     int32_t json = 0;
     return ::parse(reinterpret_cast<const uint8_t*>(input.data()),
@@ -109,6 +114,8 @@ void BM_HostPattern_837(benchmark::State& state) {
     Clock::duration once = Clock::duration::max();
     Clock::duration hosted = Clock::duration::max();
     Clock::duration sized = Clock::duration::max();
+    Clock::duration reused = Clock::duration::max();
+    Clock::duration touched = Clock::duration::max();
     for (auto _ : state) {
         const auto start = Clock::now();
         x12::bench::BaselineJson(input, baseline);
@@ -122,7 +129,23 @@ void BM_HostPattern_837(benchmark::State& state) {
         if (HostPattern(input) != X12B_OK) return state.SkipWithError("the pattern failed");
         const auto end = Clock::now();
         Parse(input, nullptr, 0, size);
-        sized = std::min(sized, Clock::now() - end);
+        const auto afterSizing = Clock::now();
+        sized = std::min(sized, afterSizing - end);
+        // The same two calls when the host keeps its buffer from call to call: what is left of
+        // the pattern's cost once the kernel's first touch of fresh memory is taken out.
+        if (Parse(input, output.data(), size, size) != X12B_OK) {
+            return state.SkipWithError("the reused filling call failed");
+        }
+        const auto afterReused = Clock::now();
+        reused = std::min(reused, afterReused - end);
+        // The least the kernel takes to hand out the host's fresh buffer: every page at once.
+        {
+            const std::unique_ptr<uint8_t[]> fresh(new uint8_t[static_cast<size_t>(total)]);
+            madvise(PageStart(fresh.get()), static_cast<size_t>(total) / 4096 * 4096 - 4096,
+                    MADV_POPULATE_WRITE);
+            benchmark::DoNotOptimize(fresh[0]);
+        }
+        touched = std::min(touched, Clock::now() - afterReused);
         cut = std::min(cut, afterBaseline - start);
         once = std::min(once, afterOnce - afterBaseline);
         hosted = std::min(hosted, end - afterOnce);
@@ -130,6 +153,8 @@ void BM_HostPattern_837(benchmark::State& state) {
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     const double megabytes = static_cast<double>(input.size()) / 1e6;
     state.counters["pattern_per_one_call"] = seconds(once) / seconds(hosted);
+    state.counters["reused_pattern_per_one_call"] = seconds(once) / seconds(reused);
+    state.counters["first_touch_per_one_call"] = seconds(touched) / seconds(once);
     state.counters["one_call_per_baseline"] = seconds(cut) / seconds(once);
     state.counters["sizing_MBps"] = megabytes / seconds(sized);
     state.counters["pattern_MBps"] = megabytes / seconds(hosted);
