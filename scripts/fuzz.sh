@@ -58,13 +58,23 @@ max_len_of() {
   esac
 }
 
+# Allocation and free stacks five frames deep while fuzzing: taking the full stack of every
+# allocation cost a tenth of each run. A faulting input is replayed with full stacks below.
+fuzz_asan="malloc_context_size=5${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# The entropic schedule counts a feature as rare until it has been hit this often. With the
+# default, 255, thousands of fresh features stay on its list in a short run, and scanning that
+# list for every feature of every run took a quarter of the time; with 32 the coverage reached in
+# a minute is as high.
+rare_below=32
+
 pids=()
 for name in "${targets[@]}"; do
   mkdir -p "$run/$name" "$root/fuzz/corpus/$name"
-  "$build/fuzz/${name}_fuzz" "$run/$name" "$root/fuzz/corpus/$name" "$(seeds_of "$name")" \
-    -dict="$root/fuzz/x12.dict" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-    -max_len="$(max_len_of "$name")" -print_final_stats=1 -artifact_prefix="$run/$name-" \
-    > "$run/$name.log" 2>&1 &
+  ASAN_OPTIONS="$fuzz_asan" "$build/fuzz/${name}_fuzz" "$run/$name" "$root/fuzz/corpus/$name" \
+    "$(seeds_of "$name")" -dict="$root/fuzz/x12.dict" -max_total_time="$seconds" -timeout=5 \
+    -rss_limit_mb=2048 -max_len="$(max_len_of "$name")" \
+    -entropic_feature_frequency_threshold="$rare_below" -print_final_stats=1 \
+    -artifact_prefix="$run/$name-" > "$run/$name.log" 2>&1 &
   pids+=($!)
 done
 
@@ -95,7 +105,11 @@ for i in "${!targets[@]}"; do
     "${slowest} ms, peak ${rss:-?} MB"
   if [ "$status" = FAILED ]; then
     tail -n 60 "$run/$name.log" "$run/$name.replay.log" 2> /dev/null
-    ls "$run/$name"-* 2> /dev/null | sed 's/^/  faulting input: /'
+    for input in "$run/$name"-*; do
+      [ -f "$input" ] || continue
+      echo "  faulting input: $input, replayed with full stacks:"
+      "$build/fuzz/${name}_fuzz" -timeout=5 -rss_limit_mb=2048 "$input" 2>&1 | tail -n 60
+    done
   fi
 done
 echo "fuzz: $passed passed, $failed failed"
