@@ -63,8 +63,8 @@ max_len_of() {
 fuzz_asan="malloc_context_size=5${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # The entropic schedule counts a feature as rare until it has been hit this often. With the
 # default, 255, thousands of fresh features stay on its list in a short run, and scanning that
-# list for every feature of every run took a quarter of the time; with 32 the coverage reached in
-# a minute is as high.
+# list for every feature of every run took 7% of the time; with 32 the coverage reached in a
+# minute is as high.
 rare_below=32
 
 pids=()
