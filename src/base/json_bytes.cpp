@@ -351,11 +351,15 @@ void JsonWriter::WriteEscaped(ByteBuffer& out, std::string_view text) {
     AppendSliced(out, s, s + text.size(), nullptr);
 }
 
+void JsonWriter::AppendName(ByteBuffer& out, std::string_view name) {
+    out.Push('"');
+    WriteEscaped(out, name);
+    out.Append("\":", 2);
+}
+
 std::string JsonWriter::NameBytes(std::string_view name) {
     ByteBuffer buffer;
-    buffer.Push('"');
-    WriteEscaped(buffer, name);
-    buffer.Append("\":", 2);
+    AppendName(buffer, name);
     return std::string(buffer.View());
 }
 

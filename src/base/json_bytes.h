@@ -195,9 +195,7 @@ class JsonWriter {
 
     void WriteName(std::string_view name) {
         Separate();
-        _out->Push('"');
-        WriteEscaped(*_out, name);
-        _out->Append("\":", 2);
+        AppendName(*_out, name);
         _comma = false;
     }
     // A name already rendered as "escaped": by NameBytes.
@@ -290,6 +288,8 @@ class JsonWriter {
 
     // The bytes of a member name, "name": with the name escaped.
     static std::string NameBytes(std::string_view name);
+    // Appends the same bytes.
+    static void AppendName(ByteBuffer& out, std::string_view name);
     // Appends the escaped form of text (no quotes).
     static void WriteEscaped(ByteBuffer& out, std::string_view text);
     // Writes the escaped form of text at p, which has room for six bytes per byte of text;

@@ -54,12 +54,11 @@ JWriter::SegmentInfo& JWriter::MakeSegmentInfo(int32_t ordinal, const FSet& map)
     }
     const Segment& definition = map.GetSegment(term.Source->Id);
     if (definition.Tag) info.Segment.Tag = *definition.Tag;
-    if (definition.S) info.Segment.Children = *definition.S;
-    info.Segment.Resolved.resize(info.Segment.Children.size());
+    _terms.SetChildren(info.Segment, definition.S);
     const std::string_view tag = info.Segment.Tag;
     if (tag == "ISA" || tag == "GS" || tag == "GE" || tag == "IEA") {
         info.Kind = Role::Envelope;
-    } else if (tag == "TA1" && !term.Name && term.Source->PId <= 0) {
+    } else if (tag == "TA1" && !term.Named && term.Source->PId <= 0) {
         info.Kind = Role::Acknowledgment;
     } else if (tag == "ST") {
         info.Kind = Role::Start;

@@ -61,7 +61,7 @@ void LoopCursor::PopFrame() {
 }
 
 void LoopCursor::WriteName(const TermInfo& term) {
-    if (!term.Name) throw ArgumentNullException("propertyName");
+    if (!term.Named) throw ArgumentNullException("propertyName");
     _writer.WriteRawName(term.Block);
 }
 
@@ -126,7 +126,7 @@ void LoopCursor::HoldInstances(const TermInfo& term) {
 // anything more: into a child of the open object, or from the open object to a sibling of
 // another term, with no array around it. Other steps out of open frames are left to StepOut.
 bool LoopCursor::StepDirectly(const TermInfo& term) {
-    if (_open.empty() || !_seen.empty() || !term.Name) return false;
+    if (_open.empty() || !_seen.empty() || !term.Named) return false;
     if (term.Repeats && _units.StartsAt(term.Ordinal)) return false;
     Frame& last = _open.back();
     if (last.Array) return false;

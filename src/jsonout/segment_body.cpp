@@ -31,7 +31,7 @@ SegmentBody::SegmentBody(const x12::Separators& separators, JsonWriter& writer, 
 }
 
 void SegmentBody::WriteName(const TermInfo& term) {
-    if (!term.Name) throw ArgumentNullException("propertyName");
+    if (!term.Named) throw ArgumentNullException("propertyName");
     _writer.WriteRawName(term.Block);
 }
 

@@ -15,10 +15,25 @@ const TermInfo& TermCache::Term(int32_t ordinal, const FSet& map) {
     info.Kind = term.T;
     info.Repeats =
         SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R) : std::nullopt) > 1;
-    if (term.D) info.Name = JsonWriter::NameBytes(*term.D);
-    TermInfo& added = _terms.Add(ordinal, std::move(info));
-    if (added.Name) added.Block = NameBlock(*added.Name);
-    return added;
+    if (term.D) {
+        info.Named = true;
+        info.Block = RenderName(*term.D);
+    }
+    return _terms.Add(ordinal, std::move(info));
+}
+
+NameBlock TermCache::RenderName(std::string_view name) {
+    _scratch.Clear();
+    JsonWriter::AppendName(_scratch, name);
+    std::string_view bytes = _scratch.View();
+    if (bytes.size() > NameBlock::kSize) bytes = _longNames.emplace_back(bytes);
+    return NameBlock(bytes);
+}
+
+void TermCache::SetChildren(ContainerInfo& info, const std::optional<Ordinals>& children) {
+    if (!children) return;
+    info.Children = *children;
+    info.Resolved = _slots.AddRun(children->size());
 }
 
 ContainerInfo& TermCache::Composite(const TermInfo& term, const FSet& map) {
@@ -27,8 +42,7 @@ ContainerInfo& TermCache::Composite(const TermInfo& term, const FSet& map) {
     ContainerInfo info;
     info.Self = &term;
     if (definition.Tag) info.Tag = *definition.Tag;
-    if (definition.S) info.Children = *definition.S;
-    info.Resolved.resize(info.Children.size());
+    SetChildren(info, definition.S);
     return _composites.Add(term.Ordinal, std::move(info));
 }
 
@@ -36,7 +50,7 @@ void ContainerInfo::Resolve(ChildSlot& slot, size_t index, TermCache& terms, con
     const TermInfo& term = terms.Term(Children[index], map);
     slot.Kind = term.Kind;
     slot.Repeats = term.Repeats;
-    slot.Named = term.Name.has_value();
+    slot.Named = term.Named;
     slot.Name = term.Block;
     slot.Term = &term;
     using Path = ChildSlot::Path;

@@ -1,18 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <deque>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/json_bytes.h"
 #include "base/ordinal_cache.h"
+#include "model/records.h"
 
 namespace x12 {
 
 class FSet;
-struct Term;
 
 // What the JSON writer needs of a term, worked out once per ordinal.
 struct TermInfo {
@@ -21,8 +21,8 @@ struct TermInfo {
     int32_t Level = 0;
     int32_t Kind = 0;
     bool Repeats = false;
-    // "name": with the name escaped; none when the term has no JSON name.
-    std::optional<std::string> Name;
+    // Whether the term has a JSON name; Block then holds "name": with the name escaped.
+    bool Named = false;
     NameBlock Block;
 };
 
@@ -50,8 +50,9 @@ struct ChildSlot {
 struct ContainerInfo {
     const TermInfo* Self = nullptr;
     std::string_view Tag;
-    std::vector<int32_t> Children;
-    std::vector<ChildSlot> Resolved;
+    // The definition's own list, which the map keeps unchanged for the whole read.
+    std::span<const int32_t> Children;
+    std::span<ChildSlot> Resolved;
     ChildSlot& Child(size_t index, TermCache& terms, const FSet& map) {
         ChildSlot& slot = Resolved[index];
         if (slot.Way == ChildSlot::Path::Unresolved) Resolve(slot, index, terms, map);
@@ -66,10 +67,18 @@ class TermCache {
   public:
     const TermInfo& Term(int32_t ordinal, const FSet& map);
     ContainerInfo& Composite(const TermInfo& term, const FSet& map);
+    // Sets the children of a segment or composite, with an unresolved slot for each.
+    void SetChildren(ContainerInfo& info, const std::optional<Ordinals>& children);
 
   private:
+    NameBlock RenderName(std::string_view name);
+
     OrdinalCache<TermInfo> _terms;
     OrdinalCache<ContainerInfo> _composites;
+    StablePool<ChildSlot> _slots;
+    // Where names are rendered; the few that do not fit a block are kept in _longNames.
+    ByteBuffer _scratch;
+    std::deque<std::string> _longNames;
 };
 
 }  // namespace x12
