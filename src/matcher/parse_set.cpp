@@ -34,10 +34,22 @@ std::string NotFoundMessage(const MessageContext& context) {
            " message=" + context.Message + ".";
 }
 
+// Adds the records of from that into lacks. When from holds more, the tables trade places first
+// and into's records are copied back over: a map's first merge then copies the control map's few
+// records rather than moving the map's many. The records into held stay where they were, now in
+// from, which the caller keeps for as long as they may be looked up.
 template <class T>
 void AddMissing(std::optional<IdMap<T>>& into, std::optional<IdMap<T>>& from) {
     if (!from) return;
     if (!into) into.emplace();
+    if (from->size() > into->size()) {
+        std::swap(*into, *from);
+        for (const auto& [id, record] : *from) {
+            auto [it, added] = into->try_emplace(id, record);
+            if (!added) it->second = record;
+        }
+        return;
+    }
     for (auto& [id, record] : *from) into->try_emplace(id, std::move(record));
 }
 
@@ -78,7 +90,8 @@ void ParseSet::StartParsing(const MessageContext& context) {
             throw InvalidDataException(NotFoundMessage(context));
         }
         if (!loaded->Messages) throw X12Exception("The map has no Messages.");
-        MergeFormat(*loaded, identifier);
+        // Kept before the merge, which may leave records of the running map in it.
+        MergeFormat(*_merged.emplace_back(std::move(loaded)), identifier);
     }
     const Message& message = Format->GetMessage(identifier);
     _expected.Clear();
@@ -129,7 +142,9 @@ void ParseSet::Merge(FSet& loaded, const std::string& identifier) {
         running.Messages->TryAdd(identifier, std::move(message));
     }
 
-    if (loaded.Terms) {
+    if (loaded.Terms && shift == 0) {
+        AddMissing(running.Terms, loaded.Terms);
+    } else if (loaded.Terms) {
         if (!running.Terms) running.Terms.emplace();
         for (auto& [ordinal, term] : *loaded.Terms) {
             if (shift > 0) {

@@ -58,7 +58,8 @@ class ParseSet {
     // Room for the matched segments of a whole input, so that Data is not regrown on the way.
     void ReserveData(size_t count) { Data.reserve(count); }
     // Merges a map read for one transaction set into the running map; every map after the first
-    // has its term ordinals shifted past those already held.
+    // has its term ordinals shifted past those already held. The loaded map may be left holding
+    // records of the running map that were handed out, so it must live as long as the running map.
     void MergeFormat(FSet& loaded, const std::string& identifier);
     static void OffsetSeq(std::vector<int32_t>& ordinals, int32_t offset);
 
@@ -180,6 +181,8 @@ class ParseSet {
     int32_t _maxErrors;
     OrdinalCache<Candidate> _candidates;
     OrdinalCache<CodeList> _codeLists;
+    // The maps merged into Format, which may hold records of it that were handed out.
+    std::vector<std::unique_ptr<FSet>> _merged;
 };
 
 }  // namespace x12

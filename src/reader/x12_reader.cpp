@@ -4,6 +4,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "base/result_code.h"
@@ -49,22 +50,36 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The first 1024 UTF-16 units of the text as code points; what the text lacks is U+0000.
-std::u32string HeaderWindow(std::string_view text) {
-    std::u32string window;
-    window.reserve(kHeaderWindow);
-    size_t units = 0;
-    int32_t i = 0;
-    const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), 4 * kHeaderWindow));
-    while (i < length && units < kHeaderWindow) {
-        UChar32 c;
-        U8_NEXT_OR_FFFD(text.data(), i, length, c);
-        units += c >= 0x10000 ? 2 : 1;
-        window.push_back(static_cast<char32_t>(c));
+// The first 1024 UTF-16 units of the text as code points; what the text lacks is U+0000. Held in
+// place: every call reads one.
+class HeaderWindow {
+  public:
+    explicit HeaderWindow(std::string_view text) {
+        size_t units = 0;
+        int32_t i = 0;
+        const int32_t length =
+            static_cast<int32_t>(std::min<size_t>(text.size(), 4 * kHeaderWindow));
+        while (i < length && units < kHeaderWindow) {
+            // Plain ASCII, the usual header, needs no decoding.
+            if (static_cast<unsigned char>(text[static_cast<size_t>(i)]) < 0x80) {
+                _points[_size++] = static_cast<unsigned char>(text[static_cast<size_t>(i++)]);
+                ++units;
+                continue;
+            }
+            UChar32 c;
+            U8_NEXT_OR_FFFD(text.data(), i, length, c);
+            units += c >= 0x10000 ? 2 : 1;
+            _points[_size++] = static_cast<char32_t>(c);
+        }
+        while (units++ < kHeaderWindow) _points[_size++] = U'\0';
     }
-    while (units++ < kHeaderWindow) window.push_back(U'\0');
-    return window;
-}
+    std::u32string_view View() const { return {_points.data(), _size}; }
+
+  private:
+    // A code point takes one or two units, so there are never more points than units.
+    std::array<char32_t, kHeaderWindow> _points;
+    size_t _size = 0;
+};
 
 // A 32-bit whole number with surrounding white space and one leading sign allowed.
 std::optional<int32_t> ParseWholeNumber(std::u32string_view piece) {
@@ -112,7 +127,8 @@ X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModel
 x12::Separators X12Reader::ReadSeparators() {
     const std::string_view text = Text();
     if (text.empty()) throw X12Exception("No data in buffer.");
-    const std::u32string window = HeaderWindow(text);
+    const HeaderWindow held(text);
+    const std::u32string_view window = held.View();
     size_t start = 0;
     while (start < window.size() &&
            (window[start] == U'\r' || window[start] == U'\n' || window[start] == U' ')) {
@@ -121,7 +137,7 @@ x12::Separators X12Reader::ReadSeparators() {
     if (window.size() - start < 4) {
         throw X12Exception("No ISA header in the first 1024 characters");
     }
-    const std::u32string_view header = std::u32string_view(window).substr(start);
+    const std::u32string_view header = window.substr(start);
 
     x12::Separators separators;
     separators.DataElement = header[3];
