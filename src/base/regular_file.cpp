@@ -20,10 +20,11 @@ const char* NotRegular(mode_t mode) {
 
 }  // namespace
 
-int OpenRegularFile(const std::string& path, int flags, struct stat& status, std::string& problem) {
+int OpenRegularFile(const std::string& path, int flags, struct stat& status, std::string& problem,
+                    bool statusTaken) {
     // Refused before opening, so that no device is ever opened; checked again on the open
     // descriptor, as the path may have been replaced meanwhile.
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if ((statusTaken || ::stat(path.c_str(), &status) == 0) && !S_ISREG(status.st_mode)) {
         problem = NotRegular(status.st_mode);
         return -1;
     }

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 
 #include "base/regular_file.h"
 #include "model/exceptions.h"
@@ -23,22 +21,21 @@ std::string JoinPath(const std::string& location, const std::string& name) {
     return location + '/' + name;
 }
 
-// Any path that exists, file or directory; a path holding a null character names nothing.
-bool PathExists(const std::string& path) {
-    if (path.find('\0') != std::string::npos) return false;
-    std::error_code ec;
-    return std::filesystem::exists(path, ec);
+// Whether the path names anything, file or directory, with its status; a path holding a null
+// character names nothing.
+bool PathStatus(const std::string& path, struct stat& status) {
+    return path.find('\0') == std::string::npos && ::stat(path.c_str(), &status) == 0;
 }
 
 [[noreturn]] void ReadFailed(const std::string& path, const std::string& problem) {
     throw X12Exception("Could not read the map file '" + path + "': " + problem);
 }
 
-// Reads at most the map limit: a file that grows while it is read is cut off there.
-std::string ReadWholeFile(const std::string& path) {
+// Reads at most the map limit: a file that grows while it is read is cut off there. status is the
+// path's, just taken.
+std::string ReadWholeFile(const std::string& path, struct stat& status) {
     std::string problem;
-    struct stat status {};
-    const int fd = OpenRegularFile(path, O_RDONLY, status, problem);
+    const int fd = OpenRegularFile(path, O_RDONLY, status, problem, true);
     if (fd < 0) ReadFailed(path, problem);
     struct Closer {
         int fd;
@@ -76,10 +73,11 @@ std::string TemplateMap::GetFormat() const {
     if (!Name || Name->empty()) throw ModelException("Model file name  is missing.");
     if (!Location || Location->empty()) throw ModelException("Model file location  is missing.");
     const std::string path = JoinPath(*Location, *Name);
-    if (!PathExists(path))
+    struct stat status {};
+    if (!PathStatus(path, status))
         throw ModelException("Could not find a part of the path '" + path + "'.");
     if (Type != 1) throw ModelException("Map type " + std::to_string(Type) + " is not supported.");
-    return ReadWholeFile(path);
+    return ReadWholeFile(path, status);
 }
 
 ModelClientMap::ModelClientMap(TemplateResolver resolver) : _resolver(std::move(resolver)) {
