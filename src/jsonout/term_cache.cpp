@@ -8,17 +8,38 @@ namespace x12 {
 const TermInfo& TermCache::Term(int32_t ordinal, const FSet& map) {
     if (const TermInfo* known = _terms.Find(ordinal)) return *known;
     const x12::Term& term = map.GetTerm(ordinal);
+    return Add(ordinal, term, Shape(term));
+}
+
+const TermInfo* TermCache::Child(int32_t ordinal, const FSet& map, TermShape& shape) {
+    if (const TermInfo* known = _terms.Find(ordinal)) {
+        shape = *known;
+        return known;
+    }
+    const x12::Term& term = map.GetTerm(ordinal);
+    shape = Shape(term);
+    if (shape.Kind == static_cast<int32_t>(TermKind::Element) && !shape.Repeats) return nullptr;
+    return &Add(ordinal, term, shape);
+}
+
+TermShape TermCache::Shape(const x12::Term& term) {
+    TermShape shape;
+    shape.Kind = term.T;
+    shape.Repeats =
+        SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R) : std::nullopt) > 1;
+    if (term.D) {
+        shape.Named = true;
+        shape.Block = RenderName(*term.D);
+    }
+    return shape;
+}
+
+const TermInfo& TermCache::Add(int32_t ordinal, const x12::Term& term, const TermShape& shape) {
     TermInfo info;
+    static_cast<TermShape&>(info) = shape;
     info.Source = &term;
     info.Ordinal = ordinal;
     info.Level = term.L;
-    info.Kind = term.T;
-    info.Repeats =
-        SegmentHelper::GetMax(term.R ? std::optional<std::string_view>(*term.R) : std::nullopt) > 1;
-    if (term.D) {
-        info.Named = true;
-        info.Block = RenderName(*term.D);
-    }
     return _terms.Add(ordinal, std::move(info));
 }
 
@@ -47,12 +68,12 @@ ContainerInfo& TermCache::Composite(const TermInfo& term, const FSet& map) {
 }
 
 void ContainerInfo::Resolve(ChildSlot& slot, size_t index, TermCache& terms, const FSet& map) {
-    const TermInfo& term = terms.Term(Children[index], map);
+    TermShape term;
+    slot.Term = terms.Child(Children[index], map, term);
     slot.Kind = term.Kind;
     slot.Repeats = term.Repeats;
     slot.Named = term.Named;
     slot.Name = term.Block;
-    slot.Term = &term;
     using Path = ChildSlot::Path;
     const bool plain = !term.Repeats && slot.Named && slot.Name.Long == nullptr;
     slot.Way = plain && term.Kind == 2   ? Path::Element

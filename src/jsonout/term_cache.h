@@ -14,16 +14,20 @@ namespace x12 {
 
 class FSet;
 
-// What the JSON writer needs of a term, worked out once per ordinal.
-struct TermInfo {
-    const Term* Source = nullptr;
-    int32_t Ordinal = 0;
-    int32_t Level = 0;
+// How any term is written: its kind, whether it repeats, and its name.
+struct TermShape {
     int32_t Kind = 0;
     bool Repeats = false;
     // Whether the term has a JSON name; Block then holds "name": with the name escaped.
     bool Named = false;
     NameBlock Block;
+};
+
+// What the JSON writer needs of a term, worked out once per ordinal.
+struct TermInfo : TermShape {
+    const Term* Source = nullptr;
+    int32_t Ordinal = 0;
+    int32_t Level = 0;
 };
 
 struct ContainerInfo;
@@ -35,6 +39,7 @@ struct ChildSlot {
     // How a value of the child is written once its segment is classified: a plain element or
     // composite whose name fits its block goes straight to a MemberRun.
     enum class Path : uint8_t { Unresolved, Element, Composite, General };
+    // None for an element that does not repeat: its slot is all that writing it needs.
     const TermInfo* Term = nullptr;
     // A composite's own children, once one of its values has been written.
     ContainerInfo* Members = nullptr;
@@ -66,11 +71,16 @@ struct ContainerInfo {
 class TermCache {
   public:
     const TermInfo& Term(int32_t ordinal, const FSet& map);
+    // The shape of a container's child, and its info where it has one or needs one: a plain
+    // element is written from its slot alone, so it is given none of its own.
+    const TermInfo* Child(int32_t ordinal, const FSet& map, TermShape& shape);
     ContainerInfo& Composite(const TermInfo& term, const FSet& map);
     // Sets the children of a segment or composite, with an unresolved slot for each.
     void SetChildren(ContainerInfo& info, const std::optional<Ordinals>& children);
 
   private:
+    TermShape Shape(const x12::Term& term);
+    const TermInfo& Add(int32_t ordinal, const x12::Term& term, const TermShape& shape);
     NameBlock RenderName(std::string_view name);
 
     OrdinalCache<TermInfo> _terms;
