@@ -34,34 +34,61 @@ std::string NotFoundMessage(const MessageContext& context) {
            " message=" + context.Message + ".";
 }
 
-// Adds the records of from that into lacks. When from holds more, the tables trade places first
-// and into's records are copied back over: a map's first merge then copies the control map's few
-// records rather than moving the map's many. The records into held stay where they were, now in
-// from, which the caller keeps for as long as they may be looked up.
+// The records of a table of the running map: its own, then those of the map below it, which
+// win over any merged in.
 template <class T>
-void AddMissing(std::optional<IdMap<T>>& into, std::optional<IdMap<T>>& from) {
+struct Layers {
+    std::optional<IdMap<T>>& Own;
+    const std::optional<IdMap<T>>* Below;
+
+    bool BelowHolds(int32_t id) const {
+        return Below != nullptr && *Below && (*Below)->contains(id);
+    }
+};
+
+// Adds the records of from that the running table lacks. When from holds more than the table's
+// own, they trade places first and the own records are copied back over: a map's first merge
+// then copies none or the control map's few records rather than moving the map's many. The own
+// records stay where they were, now in from, which the caller keeps for as long as they may be
+// looked up.
+template <class T>
+void AddMissing(Layers<T> into, std::optional<IdMap<T>>& from) {
     if (!from) return;
-    if (!into) into.emplace();
-    if (from->size() > into->size()) {
-        std::swap(*into, *from);
-        for (const auto& [id, record] : *from) {
-            auto [it, added] = into->try_emplace(id, record);
-            if (!added) it->second = record;
+    std::optional<IdMap<T>>& own = into.Own;
+    if (!own) own.emplace();
+    if (from->size() <= own->size()) {
+        for (auto& [id, record] : *from) {
+            if (!into.BelowHolds(id)) own->try_emplace(id, std::move(record));
         }
         return;
     }
-    for (auto& [id, record] : *from) into->try_emplace(id, std::move(record));
+    std::swap(*own, *from);
+    auto put = [&](int32_t id, const T& record) {
+        auto [it, added] = own->try_emplace(id, record);
+        if (!added) it->second = record;
+    };
+    if (into.Below != nullptr && *into.Below) {
+        for (const auto& [id, record] : **into.Below) {
+            if (own->contains(id)) put(id, record);
+        }
+    }
+    for (const auto& [id, record] : *from) put(id, record);
 }
 
 template <class T>
-void AddMissingShifted(std::optional<IdMap<T>>& into, std::optional<IdMap<T>>& from,
-                       int32_t offset) {
+void AddMissingShifted(Layers<T> into, std::optional<IdMap<T>>& from, int32_t offset) {
     if (from && offset > 0) {
         for (auto& [id, record] : *from) {
             if (record.S) ParseSet::OffsetSeq(*record.S, offset);
         }
     }
     AddMissing(into, from);
+}
+
+// The running map's table with the same table of the map below it, if any.
+template <class T>
+Layers<T> Running(FSet& running, std::optional<IdMap<T>> FSet::*table) {
+    return {running.*table, running.Base ? &((*running.Base).*table) : nullptr};
 }
 
 }  // namespace
@@ -129,11 +156,11 @@ void ParseSet::Merge(FSet& loaded, const std::string& identifier) {
         running.Messages && !running.Messages->empty() ? running.OrdinalIndex : 0;
     const int32_t shift = offset > 0 ? offset : 0;
 
-    AddMissing(running.Codes, loaded.Codes);
-    AddMissing(running.Elements, loaded.Elements);
-    AddMissingShifted(running.Composites, loaded.Composites, shift);
-    AddMissingShifted(running.Segments, loaded.Segments, shift);
-    AddMissingShifted(running.Groups, loaded.Groups, shift);
+    AddMissing(Running(running, &FSet::Codes), loaded.Codes);
+    AddMissing(Running(running, &FSet::Elements), loaded.Elements);
+    AddMissingShifted(Running(running, &FSet::Composites), loaded.Composites, shift);
+    AddMissingShifted(Running(running, &FSet::Segments), loaded.Segments, shift);
+    AddMissingShifted(Running(running, &FSet::Groups), loaded.Groups, shift);
 
     if (!running.Messages) running.Messages.emplace();
     for (const auto* entry : *loaded.Messages) {
@@ -142,16 +169,16 @@ void ParseSet::Merge(FSet& loaded, const std::string& identifier) {
         running.Messages->TryAdd(identifier, std::move(message));
     }
 
+    const Layers<Term> terms = Running(running, &FSet::Terms);
     if (loaded.Terms && shift == 0) {
-        AddMissing(running.Terms, loaded.Terms);
+        AddMissing(terms, loaded.Terms);
     } else if (loaded.Terms) {
         if (!running.Terms) running.Terms.emplace();
         for (auto& [ordinal, term] : *loaded.Terms) {
-            if (shift > 0) {
-                term.O = Shifted(term.O, shift);
-                if (term.PId > 0) term.PId = Shifted(term.PId, shift);
-            }
-            running.Terms->try_emplace(Shifted(ordinal, shift), std::move(term));
+            term.O = Shifted(term.O, shift);
+            if (term.PId > 0) term.PId = Shifted(term.PId, shift);
+            const int32_t shifted = Shifted(ordinal, shift);
+            if (!terms.BelowHolds(shifted)) running.Terms->try_emplace(shifted, std::move(term));
         }
     }
 

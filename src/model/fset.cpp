@@ -9,12 +9,35 @@ namespace x12 {
 namespace {
 
 template <class T>
-const T& Lookup(const std::optional<IdMap<T>>& map, int32_t id, const char* missing) {
-    if (map) {
+const T* Find(const std::optional<IdMap<T>> FSet::*table, const FSet& set, int32_t id) {
+    for (const FSet* layer = &set; layer != nullptr; layer = layer->Base.get()) {
+        const std::optional<IdMap<T>>& map = layer->*table;
+        if (!map) continue;
         auto it = map->find(id);
-        if (it != map->end()) return it->second;
+        if (it != map->end()) return &it->second;
     }
+    return nullptr;
+}
+
+template <class T>
+const T& Lookup(const std::optional<IdMap<T>> FSet::*table, const FSet& set, int32_t id,
+                const char* missing) {
+    if (const T* found = Find(table, set, id)) return *found;
     throw X12Exception(missing + std::to_string(id));
+}
+
+// The control map, read once per process.
+const FSet& Controls(std::string_view format, std::shared_ptr<const FSet>* shared = nullptr) {
+    static const std::shared_ptr<const FSet> controls = [] {
+        std::shared_ptr<FSet> read = MapReader::Read(ControlMap::Text());
+        if (read) read->SetX12Headers();
+        return std::shared_ptr<const FSet>(std::move(read));
+    }();
+    if (format != "X12" || !controls) {
+        throw X12Exception("Can't load controls for format " + std::string(format) + ".");
+    }
+    if (shared != nullptr) *shared = controls;
+    return *controls;
 }
 
 void AddControl(std::unordered_map<std::string, int32_t>& table, const char* tag, int32_t ordinal) {
@@ -40,17 +63,19 @@ FSet::FSet() {
 }
 
 std::unique_ptr<FSet> FSet::CreateInstance(std::string_view format) {
-    // The control map is the same on every call: read once per process, and each call gets a
-    // copy of its tables to merge its own maps into.
-    static const std::shared_ptr<const FSet> controls = [] {
-        std::shared_ptr<FSet> read = MapReader::Read(ControlMap::Text());
-        if (read) read->SetX12Headers();
-        return std::shared_ptr<const FSet>(std::move(read));
-    }();
-    if (format != "X12" || !controls) {
-        throw X12Exception("Can't load controls for format " + std::string(format) + ".");
-    }
-    std::unique_ptr<FSet> set = controls->CopyTables();
+    std::unique_ptr<FSet> set = Controls(format).CopyTables();
+    set->Messages.emplace();
+    set->Format = std::string(format);
+    return set;
+}
+
+std::unique_ptr<FSet> FSet::CreateRunning(std::string_view format) {
+    auto set = std::make_unique<FSet>();
+    const FSet& controls = Controls(format, &set->Base);
+    set->ControlHeaders = controls.ControlHeaders;
+    set->ControlTrailers = controls.ControlTrailers;
+    set->Rules = controls.Rules;
+    set->OrdinalIndex = controls.OrdinalIndex;
     set->Messages.emplace();
     set->Format = std::string(format);
     return set;
@@ -73,6 +98,7 @@ std::unique_ptr<FSet> FSet::CopyTables() const {
     copy->Rules = Rules;
     copy->OrdinalIndex = OrdinalIndex;
     copy->Format = Format;
+    copy->Base = Base;
     return copy;
 }
 
@@ -98,23 +124,23 @@ bool FSet::TryGetFromControls(std::string_view tag, int32_t& ordinal) const {
 }
 
 const Term& FSet::GetTerm(int32_t ordinal) const {
-    return Lookup(Terms, ordinal, "No term defined for id = ");
+    return Lookup(&FSet::Terms, *this, ordinal, "No term defined for id = ");
 }
 
 const Element& FSet::GetElement(int32_t id) const {
-    return Lookup(Elements, id, "No element defined for id = ");
+    return Lookup(&FSet::Elements, *this, id, "No element defined for id = ");
 }
 
 const Composite& FSet::GetComposite(int32_t id) const {
-    return Lookup(Composites, id, "No composite defined for id = ");
+    return Lookup(&FSet::Composites, *this, id, "No composite defined for id = ");
 }
 
 const Segment& FSet::GetSegment(int32_t id) const {
-    return Lookup(Segments, id, "No segment defined for id = ");
+    return Lookup(&FSet::Segments, *this, id, "No segment defined for id = ");
 }
 
 const Group& FSet::GetLoop(int32_t id) const {
-    const Group& group = Lookup(Groups, id, "No group defined for id = ");
+    const Group& group = Lookup(&FSet::Groups, *this, id, "No group defined for id = ");
     if (!group.S || group.S->empty()) {
         throw X12Exception("Group is empty for id = " + std::to_string(id));
     }
@@ -128,10 +154,9 @@ const Message& FSet::GetMessage(const std::string& id) const {
 }
 
 std::string_view FSet::GetCodeSet(int32_t id) const {
-    if (!Codes) return {};
-    auto it = Codes->find(id);
-    if (it == Codes->end() || !it->second.C) return {};
-    return *it->second.C;
+    const Code* code = Find(&FSet::Codes, *this, id);
+    if (code == nullptr || !code->C) return {};
+    return *code->C;
 }
 
 const Term& FSet::GetTrigger(const Group& group) const { return GetTerm(group.S->front()); }

@@ -45,11 +45,16 @@ class FSet {
     std::optional<std::vector<Rule>> Rules;
     int32_t OrdinalIndex = 0;
     std::string Format;
+    // Where a lookup goes when these tables lack the record: the control map, shared by every
+    // call's running map rather than copied into it. Its records win over any merged in.
+    std::shared_ptr<const FSet> Base;
 
     FSet();
 
     // A copy of the control map, with its envelope tables; any format but "X12" fails.
     static std::unique_ptr<FSet> CreateInstance(std::string_view format);
+    // The same map with empty tables of its own over the shared control map.
+    static std::unique_ptr<FSet> CreateRunning(std::string_view format);
     // Every table but the messages, which cannot be copied.
     std::unique_ptr<FSet> CopyTables() const;
     void SetX12Headers();

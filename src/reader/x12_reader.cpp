@@ -120,7 +120,7 @@ X12Reader::X12Reader(const char* data, size_t size, std::shared_ptr<const IModel
         SetSeparators(ReadSeparators());
     }
     _payload = std::make_unique<ParseSet>(kMaxParseErrors, std::move(modelClient),
-                                          FSet::CreateInstance("X12"));
+                                          FSet::CreateRunning("X12"));
     Init(mode, options);
 }
 
