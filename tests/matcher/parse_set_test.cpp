@@ -146,6 +146,56 @@ TEST(MatcherParse, MergeShiftsEveryOrdinalOfTheSecondMap) {
     EXPECT_EQ(*parts[1].Elements, (std::vector<int32_t>{second.n3 + shift, 1}));
 }
 
+// A map that reuses ids and ordinals of the control map does not replace its records, in the
+// first map merged or a later one: ISA keeps its own definitions, names and code lists.
+TEST(MatcherParse, ControlRecordsWinOverAMapsOwn) {
+    // ISA01 and ISA02: their element ids, which are also their code list ids, and segments.
+    struct Reuse {
+        int32_t Element;
+        int32_t Segment;
+    };
+    const Reuse firstReuses{-1093379074, 1};
+    const Reuse secondReuses{-1110156693, 2};
+    auto reuse = [](std::string json, Reuse reused, bool term) {
+        const std::string id = std::to_string(reused.Element);
+        const std::pair<std::string, std::string> records[] = {
+            {R"("Elements":{)", "\"" + id + R"(":{"Tag":"ZZZ","Min":5,"Max":6,"T":"X12_N0"},)"},
+            {R"("Codes":{)", "\"" + id + R"(":{"C":",99,"},)"},
+            {R"("Segments":{)",
+             "\"" + std::to_string(reused.Segment) + R"(":{"Tag":"ISX","S":[2]},)"},
+            {R"("Terms":{)",
+             term ? R"("2":{"Id":)" + id + R"(,"L":1,"T":2,"O":2,"R":">1","D":"Taken_1","PId":1},)"
+                  : ""}};
+        for (const auto& [table, record] : records) {
+            json.insert(json.find(table) + table.size(), record);
+        }
+        return json;
+    };
+    const OrderMap first;
+    const OrderMap second(100, 5000, "Model810");
+    const std::string text = Interchange({"ST*850*1", "SE*2*1", "ST*810*2", "SE*2*2"});
+    auto maps = Maps(reuse(first.map.Json(), firstReuses, true),
+                     reuse(second.map.Json("810"), secondReuses, false));
+    X12Reader reader(text.data(), text.size(), maps, OperationMode::Json, std::nullopt);
+    reader.WriteJsonInto(nullptr, 0);
+    while (reader.Read()) {
+    }
+    reader.Flush();
+    ASSERT_TRUE(reader.Payload().Errors.empty());
+    const FSet& running = *reader.Payload().Format;
+    const auto controls = FSet::CreateInstance("X12");
+    for (Reuse reused : {firstReuses, secondReuses}) {
+        EXPECT_EQ(running.GetElement(reused.Element).Tag, controls->GetElement(reused.Element).Tag);
+        EXPECT_EQ(running.GetCodeSet(reused.Element), controls->GetCodeSet(reused.Element));
+        EXPECT_EQ(running.GetSegment(reused.Segment).Tag, controls->GetSegment(reused.Segment).Tag);
+    }
+    EXPECT_EQ(running.GetTerm(2).D, controls->GetTerm(2).D);
+    EXPECT_EQ(running.GetTerm(2).R, "1");
+    EXPECT_EQ(*running.GetTerm(first.st).D, "ST");
+    EXPECT_EQ(running.GetMessage("810_004010ASCX12").S->front(),
+              second.st + first.map.NextOrdinal());
+}
+
 TEST(MatcherParse, OnlyTheFirstMessageOfAMapIsUsed) {
     const OrderMap m;
     std::string json = m.map.Json("Anything");
