@@ -87,6 +87,7 @@ constexpr size_t kWindow = 256 << 10;
 // Lent memory is taken this much at a time, its pages faulted in by one call rather than by one
 // fault per page: filling a host's fresh buffer then costs about half the kernel's time.
 constexpr size_t kLentStep = 2 << 20;
+constexpr size_t kFirstLentStep = 64 << 10;
 constexpr uintptr_t kPage = 4096;
 
 // How many bytes the UTF-8 sequence that starts with this byte claims.
@@ -127,7 +128,14 @@ void ByteBuffer::Borrow(char* data, size_t capacity) {
 
 bool ByteBuffer::TakeLent(size_t needed) {
     if (_capacity == _lentCapacity) return needed <= _capacity;
-    const size_t taken = std::min(_lentCapacity, std::max(needed, _capacity + kLentStep));
+    // The steps grow from small ones: a short output takes its pages as it writes them, with no
+    // system call, and the walk below starts once the output is large.
+    const size_t step = std::clamp(_capacity, kFirstLentStep, kLentStep);
+    const size_t taken = std::min(_lentCapacity, std::max(needed, _capacity + step));
+    if (step < kLentStep) {
+        _capacity = taken;
+        return needed <= _capacity;
+    }
     // Whole pages only, and their bytes stay as they are; on a kernel without the call the pages
     // fault in as they are written. Memory in use already (its first page is) is not walked.
     const uintptr_t from =
