@@ -156,6 +156,9 @@ void ParseSet::Merge(FSet& loaded, const std::string& identifier) {
         running.Messages && !running.Messages->empty() ? running.OrdinalIndex : 0;
     const int32_t shift = offset > 0 ? offset : 0;
 
+    // Records trade places between the two maps: each keeps the other's texts alive.
+    loaded.KeepTexts(running);
+    running.KeepTexts(loaded);
     AddMissing(Running(running, &FSet::Codes), loaded.Codes);
     AddMissing(Running(running, &FSet::Elements), loaded.Elements);
     AddMissingShifted(Running(running, &FSet::Composites), loaded.Composites, shift);

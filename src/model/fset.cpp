@@ -1,5 +1,7 @@
 #include "model/fset.h"
 
+#include <algorithm>
+
 #include "model/control_map.h"
 #include "model/exceptions.h"
 #include "model/map_reader.h"
@@ -99,7 +101,14 @@ std::unique_ptr<FSet> FSet::CopyTables() const {
     copy->OrdinalIndex = OrdinalIndex;
     copy->Format = Format;
     copy->Base = Base;
+    copy->Arenas = Arenas;
     return copy;
+}
+
+void FSet::KeepTexts(const FSet& from) {
+    for (const auto& arena : from.Arenas) {
+        if (std::find(Arenas.begin(), Arenas.end(), arena) == Arenas.end()) Arenas.push_back(arena);
+    }
 }
 
 void FSet::SetX12Headers() {

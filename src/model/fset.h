@@ -48,6 +48,8 @@ class FSet {
     // Where a lookup goes when these tables lack the record: the control map, shared by every
     // call's running map rather than copied into it. Its records win over any merged in.
     std::shared_ptr<const FSet> Base;
+    // Where the records' texts are held; a record moved into another map needs these kept too.
+    TextArenas Arenas;
 
     FSet();
 
@@ -58,6 +60,8 @@ class FSet {
     // Every table but the messages, which cannot be copied.
     std::unique_ptr<FSet> CopyTables() const;
     void SetX12Headers();
+    // Keeps the texts of another map alive as long as this one, before records move between them.
+    void KeepTexts(const FSet& from);
     bool TryGetFromControls(std::string_view tag, int32_t& ordinal) const;
 
     const Term& GetTerm(int32_t ordinal) const;

@@ -48,6 +48,7 @@ enum class Slot : uint8_t {
     Skip,
     Int,
     Text,
+    String,
     Usage,
     IntArray,
     TextSet,
@@ -168,6 +169,9 @@ class MapHandler : public JsonEventHandler {
     bool on_object_begin(error_code& ec) {
         if (_depth == 0) {
             Result = std::make_unique<FSet>();
+            auto arena = std::make_shared<TextArena>();
+            _arena = arena.get();
+            Result->Arenas.push_back(std::move(arena));
             return Push(Frame::Top, Result.get());
         }
         if (InSkip() || _slot == Slot::Skip) return Push(Frame::Skip, nullptr);
@@ -320,6 +324,9 @@ class MapHandler : public JsonEventHandler {
         if (IsArrayFrame()) return Fail(ec, "null is not allowed in this array");
         switch (_slot) {
             case Slot::Text:
+                static_cast<MapText*>(_target)->reset();
+                return Done();
+            case Slot::String:
                 static_cast<std::optional<std::string>*>(_target)->reset();
                 return Done();
             case Slot::IntArray:
@@ -348,6 +355,7 @@ class MapHandler : public JsonEventHandler {
     size_t _depth = 0;
     Slot _slot = Slot::None;
     void* _target = nullptr;
+    TextArena* _arena = nullptr;
     int32_t _entryKey = 0;
     std::string _messageKey;
     std::string _part;
@@ -579,13 +587,13 @@ class MapHandler : public JsonEventHandler {
     void BindMessage(Message& message, std::string_view key) {
         switch (Pack(key)) {
             case Pack("Format"):
-                return Bind(Slot::Text, &message.Format);
+                return Bind(Slot::String, &message.Format);
             case Pack("Version"):
-                return Bind(Slot::Text, &message.Version);
+                return Bind(Slot::String, &message.Version);
             case Pack("Model"):
-                return Bind(Slot::Text, &message.Model);
+                return Bind(Slot::String, &message.Model);
             case Pack("Type"):
-                return Bind(Slot::Text, &message.Type);
+                return Bind(Slot::String, &message.Type);
             case Pack("S"):
                 return Bind(Slot::IntArray, &message.S);
             default:
@@ -637,7 +645,7 @@ class MapHandler : public JsonEventHandler {
 
     bool ReadString(std::string_view text, error_code& ec) {
         if (_slot == Slot::Text) {
-            static_cast<std::optional<std::string>*>(_target)->emplace(text);
+            *static_cast<MapText*>(_target) = _arena->Copy(text);
             _slot = Slot::None;
             return true;
         }
@@ -649,7 +657,7 @@ class MapHandler : public JsonEventHandler {
         }
         if (IsArrayFrame()) return Fail(ec, "a text is not allowed in this array");
         switch (_slot) {
-            case Slot::Text:
+            case Slot::String:
                 static_cast<std::optional<std::string>*>(_target)->emplace(text);
                 return Done();
             case Slot::Usage:

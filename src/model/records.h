@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/id_map.h"
+#include "model/map_text.h"
 
 namespace x12 {
 
@@ -35,16 +36,16 @@ struct Term {
     int32_t O = 0;
     int32_t P = 0;
     char16_t U = 0;
-    std::optional<std::string> R;
-    std::optional<std::string> D;
+    MapText R;
+    MapText D;
     int32_t PId = 0;
 
     TermKind Kind() const { return static_cast<TermKind>(T); }
 };
 
 struct Code {
-    std::optional<std::string> C;
-    std::optional<std::string> P;
+    MapText C;
+    MapText P;
 };
 
 // The value check an element's type name selects.
@@ -55,10 +56,10 @@ enum class ValueCheck : uint8_t { Untyped, Numeric, Code, Text, Decimal, Date, T
 enum class LengthCount : uint8_t { Units, Digits, DecimalDigits };
 
 struct Element {
-    std::optional<std::string> Tag;
+    MapText Tag;
     int32_t Min = 0;
     int32_t Max = 0;
-    std::optional<std::string> T;
+    MapText T;
     // Told from T once when the map is read, so that checking a value compares no names.
     ValueCheck Check = ValueCheck::Untyped;
     LengthCount Length = LengthCount::Units;
@@ -68,7 +69,7 @@ struct Element {
         Length = LengthOf(T);
     }
     // Both read the name once past its "X12_" prefix: maps hold thousands of elements.
-    static ValueCheck CheckOf(const std::optional<std::string>& type) {
+    static ValueCheck CheckOf(const MapText& type) {
         if (!type) return ValueCheck::Untyped;
         const std::string_view name = *type;
         if (name.size() < 5 || name.compare(0, 4, "X12_") != 0) return ValueCheck::None;
@@ -90,7 +91,7 @@ struct Element {
                 return ValueCheck::None;
         }
     }
-    static LengthCount LengthOf(const std::optional<std::string>& type) {
+    static LengthCount LengthOf(const MapText& type) {
         if (!type || type->size() < 5 || type->compare(0, 4, "X12_") != 0) {
             return LengthCount::Units;
         }
@@ -101,23 +102,23 @@ struct Element {
 };
 
 struct Composite {
-    std::optional<std::string> Tag;
+    MapText Tag;
     std::optional<TextSet> Rules;
     std::optional<Ordinals> S;
 };
 
 struct Segment {
-    std::optional<std::string> Tag;
+    MapText Tag;
     int32_t FC = 0;
     int32_t SC = 0;
     std::optional<TextSet> Rules;
-    std::optional<std::string> SeqC;
+    MapText SeqC;
     std::optional<Ordinals> S;
 };
 
 // A loop (its first child is the trigger segment) or an All group.
 struct Group {
-    std::optional<std::string> Tag;
+    MapText Tag;
     std::optional<Ordinals> S;
 };
 

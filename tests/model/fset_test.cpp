@@ -1,9 +1,10 @@
+#include "model/fset.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "model/exceptions.h"
-#include "model/fset.h"
 #include "support/map_builder.h"
 
 namespace x12 {
@@ -107,6 +108,29 @@ TEST(FSetLookup, ReferencesStayValidWhileTheMapGrows) {
     EXPECT_EQ(&term, &set->GetTerm(4));
     EXPECT_EQ(&segment, &set->GetSegment(3));
     EXPECT_EQ(*segment.Tag, "NM1");
+}
+
+// Records point at texts held for the map that read them: a copy of the tables, or a map the
+// records move into, keeps them when the map that read them is gone.
+TEST(FSetLookup, TextsOutliveTheMapThatReadThem) {
+    auto read = [] {
+        return Tree().Term({.O = 20, .T = 2, .Id = 30, .D = "AVeryLongTermName_01"}).Read();
+    };
+    auto source = read();
+    std::unique_ptr<FSet> copy = source->CopyTables();
+    source = read();
+    FSet moved;
+    moved.KeepTexts(*source);
+    moved.Terms.emplace();
+    moved.Terms->try_emplace(20, std::move(source->Terms->find(20)->second));
+    source.reset();
+    // Fill freed memory, so a text left pointing there would read differently.
+    std::vector<std::string> noise(8, std::string(4095, '#'));
+    EXPECT_EQ(copy->GetTerm(20).D, "AVeryLongTermName_01");
+    EXPECT_EQ(*copy->GetSegment(3).Tag, "NM1");
+    EXPECT_EQ(copy->GetTerm(20).R, "1");
+    EXPECT_FALSE(copy->GetTerm(1).D);
+    EXPECT_EQ(moved.GetTerm(20).D, "AVeryLongTermName_01");
 }
 
 TEST(FSetDerived, ParentLoopIdentifier) {
