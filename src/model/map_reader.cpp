@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <boost/json/basic_parser_impl.hpp>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -64,9 +65,22 @@ enum class Slot : uint8_t {
     Entry,
 };
 
+// A key of a record with where its value goes, at an offset into the record.
+struct Field {
+    uint64_t Packed;
+    Slot Kind;
+    uint16_t Offset;
+};
+
+// Ends a record's list of fields; no key packs to it.
+constexpr uint64_t kNoKey = ~uint64_t{0};
+
 struct OpenFrame {
     Frame Kind;
     void* Target;
+    // For a record: the field its next key most likely is (maps write a record's keys in one
+    // order), else null.
+    const Field* Next = nullptr;
 };
 
 constexpr size_t kMaxDepth = 64;
@@ -115,6 +129,48 @@ constexpr uint64_t Pack(std::string_view key) {
     return packed;
 }
 
+// Pack with one load, for a key inside a document that ends at end; 0 where the load would
+// pass the end, or the key is longer than Pack takes.
+inline uint64_t PackInDocument(std::string_view key, const char* end) {
+    if (key.empty() || key.size() > 7 || end - key.data() < 8) return 0;
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, key.data(), 8);
+    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+    bytes &= ~uint64_t{0} >> (64 - 8 * key.size());
+    return bytes | uint64_t{key.size()} << 56;
+}
+
+// Each record's keys in the order maps write them; the bindings are those of the Bind
+// functions below, which read keys in any order.
+constexpr Field kTermFields[] = {
+    {Pack("Id"), Slot::Int, offsetof(Term, Id)},   {Pack("L"), Slot::Int, offsetof(Term, L)},
+    {Pack("T"), Slot::Int, offsetof(Term, T)},     {Pack("O"), Slot::Int, offsetof(Term, O)},
+    {Pack("P"), Slot::Int, offsetof(Term, P)},     {Pack("U"), Slot::Usage, offsetof(Term, U)},
+    {Pack("R"), Slot::Text, offsetof(Term, R)},    {Pack("D"), Slot::Text, offsetof(Term, D)},
+    {Pack("PId"), Slot::Int, offsetof(Term, PId)}, {kNoKey, Slot::None, 0}};
+constexpr Field kElementFields[] = {{Pack("Tag"), Slot::Text, offsetof(Element, Tag)},
+                                    {Pack("Min"), Slot::Int, offsetof(Element, Min)},
+                                    {Pack("Max"), Slot::Int, offsetof(Element, Max)},
+                                    {Pack("T"), Slot::Text, offsetof(Element, T)},
+                                    {kNoKey, Slot::None, 0}};
+constexpr Field kCodeFields[] = {{Pack("C"), Slot::Text, offsetof(Code, C)},
+                                 {Pack("P"), Slot::Text, offsetof(Code, P)},
+                                 {kNoKey, Slot::None, 0}};
+constexpr Field kSegmentFields[] = {{Pack("Tag"), Slot::Text, offsetof(Segment, Tag)},
+                                    {Pack("FC"), Slot::Int, offsetof(Segment, FC)},
+                                    {Pack("SC"), Slot::Int, offsetof(Segment, SC)},
+                                    {Pack("Rules"), Slot::TextSet, offsetof(Segment, Rules)},
+                                    {Pack("SeqC"), Slot::Text, offsetof(Segment, SeqC)},
+                                    {Pack("S"), Slot::IntArray, offsetof(Segment, S)},
+                                    {kNoKey, Slot::None, 0}};
+constexpr Field kCompositeFields[] = {{Pack("Tag"), Slot::Text, offsetof(Composite, Tag)},
+                                      {Pack("Rules"), Slot::TextSet, offsetof(Composite, Rules)},
+                                      {Pack("S"), Slot::IntArray, offsetof(Composite, S)},
+                                      {kNoKey, Slot::None, 0}};
+constexpr Field kGroupFields[] = {{Pack("Tag"), Slot::Text, offsetof(Group, Tag)},
+                                  {Pack("S"), Slot::IntArray, offsetof(Group, S)},
+                                  {kNoKey, Slot::None, 0}};
+
 // A dictionary key: a 32-bit decimal with an optional sign and leading zeros, nothing else.
 bool ParseKey(std::string_view key, int32_t& value) {
     bool negative = false;
@@ -160,6 +216,8 @@ bool ReadUsage(std::string_view text, char16_t& usage) {
 
 class MapHandler : public JsonEventHandler {
   public:
+    explicit MapHandler(std::string_view json) : _end(json.data() + json.size()) {}
+
     std::unique_ptr<FSet> Result;
     const char* Fault = nullptr;
 
@@ -258,6 +316,15 @@ class MapHandler : public JsonEventHandler {
     }
 
     bool on_key(boost::json::string_view s, std::size_t, error_code& ec) {
+        if (_part.empty()) {
+            // The likely field first: one comparison binds most keys of a map.
+            OpenFrame& top = Top();
+            if (top.Next != nullptr && top.Next->Packed == PackInDocument(s, _end)) {
+                Bind(top.Next->Kind, static_cast<char*>(top.Target) + top.Next->Offset);
+                ++top.Next;
+                return true;
+            }
+        }
         std::string_view key = Joined(s);
         bool bound = BindKey(key, ec);
         _part.clear();
@@ -355,6 +422,7 @@ class MapHandler : public JsonEventHandler {
     size_t _depth = 0;
     Slot _slot = Slot::None;
     void* _target = nullptr;
+    const char* _end;
     TextArena* _arena = nullptr;
     int32_t _entryKey = 0;
     std::string _messageKey;
@@ -390,8 +458,8 @@ class MapHandler : public JsonEventHandler {
         return true;
     }
 
-    bool Push(Frame kind, void* target) {
-        _frames[_depth++] = {kind, target};
+    bool Push(Frame kind, void* target, const Field* fields = nullptr) {
+        _frames[_depth++] = {kind, target, fields};
         _slot = Slot::None;
         return true;
     }
@@ -420,17 +488,17 @@ class MapHandler : public JsonEventHandler {
     bool OpenEntry() {
         switch (Top().Kind) {
             case Frame::CodeDict:
-                return Push(Frame::Code, Entry<Code>());
+                return Push(Frame::Code, Entry<Code>(), kCodeFields);
             case Frame::ElementDict:
-                return Push(Frame::Element, Entry<Element>());
+                return Push(Frame::Element, Entry<Element>(), kElementFields);
             case Frame::CompositeDict:
-                return Push(Frame::Composite, Entry<Composite>());
+                return Push(Frame::Composite, Entry<Composite>(), kCompositeFields);
             case Frame::SegmentDict:
-                return Push(Frame::Segment, Entry<Segment>());
+                return Push(Frame::Segment, Entry<Segment>(), kSegmentFields);
             case Frame::GroupDict:
-                return Push(Frame::Group, Entry<Group>());
+                return Push(Frame::Group, Entry<Group>(), kGroupFields);
             case Frame::TermDict:
-                return Push(Frame::Term, Entry<Term>());
+                return Push(Frame::Term, Entry<Term>(), kTermFields);
             default: {
                 auto& messages = *static_cast<MessageMap*>(Top().Target);
                 return Push(Frame::Message, &messages.Set(_messageKey, {}));
@@ -704,7 +772,7 @@ class MapHandler : public JsonEventHandler {
 std::unique_ptr<FSet> MapReader::Read(std::string_view json) {
     boost::json::parse_options options;
     options.max_depth = kMaxDepth;
-    boost::json::basic_parser<MapHandler> parser(options);
+    boost::json::basic_parser<MapHandler> parser(options, json);
     error_code ec;
     size_t used = parser.write_some(false, json.data(), json.size(), ec);
     if (ec) {
