@@ -232,6 +232,8 @@ class MapHandler : public JsonEventHandler {
             Result->Arenas.push_back(std::move(arena));
             return Push(Frame::Top, Result.get());
         }
+        // Most objects are records in a dictionary.
+        if (_slot == Slot::Entry) return OpenEntry();
         if (InSkip() || _slot == Slot::Skip) return Push(Frame::Skip, nullptr);
         switch (Top().Kind) {
             case Frame::RuleList: {
@@ -263,8 +265,6 @@ class MapHandler : public JsonEventHandler {
                 messages.emplace();
                 return Push(Frame::MessageDict, &*messages);
             }
-            case Slot::Entry:
-                return OpenEntry();
             default:
                 return Fail(ec, "an object is not allowed here");
         }
@@ -480,7 +480,10 @@ class MapHandler : public JsonEventHandler {
     template <class T>
     void* Entry() {
         auto& dict = *static_cast<IdMap<T>*>(Top().Target);
-        auto [it, added] = dict.try_emplace(_entryKey);
+        // Copied from a blank record, which compiles to a few wide moves where clearing a new
+        // one does not.
+        static const T blank{};
+        auto [it, added] = dict.try_emplace(_entryKey, blank);
         if (!added) it->second = T{};
         return &it->second;
     }
