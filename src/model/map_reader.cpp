@@ -5,6 +5,9 @@
 #include <boost/json/basic_parser_impl.hpp>
 #include <cstddef>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <limits>
 #include <unordered_set>
 
@@ -315,7 +318,8 @@ class MapHandler : public JsonEventHandler {
         return true;
     }
 
-    bool on_key(boost::json::string_view s, std::size_t, error_code& ec) {
+    // The common case of each event is inlined into the reading loop; the rest is out of line.
+    [[gnu::always_inline]] bool on_key(boost::json::string_view s, std::size_t, error_code& ec) {
         if (_part.empty()) {
             // The likely field first: one comparison binds most keys of a map.
             OpenFrame& top = Top();
@@ -325,10 +329,7 @@ class MapHandler : public JsonEventHandler {
                 return true;
             }
         }
-        std::string_view key = Joined(s);
-        bool bound = BindKey(key, ec);
-        _part.clear();
-        return bound;
+        return ReadKey(s, ec);
     }
 
     bool on_string_part(boost::json::string_view s, std::size_t, error_code&) {
@@ -336,32 +337,26 @@ class MapHandler : public JsonEventHandler {
         return true;
     }
 
-    bool on_string(boost::json::string_view s, std::size_t, error_code& ec) {
-        bool read = ReadString(Joined(s), ec);
-        _part.clear();
-        return read;
+    [[gnu::always_inline]] bool on_string(boost::json::string_view s, std::size_t, error_code& ec) {
+        if (_slot == Slot::Text && _part.empty()) {
+            *static_cast<MapText*>(_target) = _arena->Copy({s.data(), s.size()});
+            _slot = Slot::None;
+            return true;
+        }
+        return ReadString(s, ec);
     }
 
     bool on_number_part(boost::json::string_view, error_code&) { return true; }
 
-    bool on_int64(int64_t value, boost::json::string_view, error_code& ec) {
+    [[gnu::always_inline]] bool on_int64(int64_t value, boost::json::string_view s,
+                                         error_code& ec) {
         // A slot is bound only right after a key, so a bound slot means a keyed value.
-        if (_slot == Slot::Int) {
-            if (!FitsInt32(value)) return Fail(ec, "the integer is outside the 32-bit range");
+        if (_slot == Slot::Int && FitsInt32(value)) {
             *static_cast<int32_t*>(_target) = static_cast<int32_t>(value);
             _slot = Slot::None;
             return true;
         }
-        if (Skipping()) return Done();
-        if (!FitsInt32(value)) return Fail(ec, "the integer is outside the 32-bit range");
-        auto number = static_cast<int32_t>(value);
-        if (InArray(Frame::IntArray)) {
-            static_cast<Ordinals*>(Top().Target)->push_back(number);
-            return true;
-        }
-        if (IsArrayFrame() || _slot != Slot::Int) return Fail(ec, "a number is not allowed here");
-        *static_cast<int32_t*>(_target) = number;
-        return Done();
+        return ReadInt(value, s, ec);
     }
 
     bool on_uint64(uint64_t, boost::json::string_view, error_code& ec) {
@@ -417,6 +412,38 @@ class MapHandler : public JsonEventHandler {
     bool on_comment(boost::json::string_view, error_code&) { return true; }
 
   private:
+    [[gnu::noinline]] bool ReadKey(boost::json::string_view s, error_code& ec) {
+        std::string_view key = Joined(s);
+        bool bound = BindKey(key, ec);
+        _part.clear();
+        return bound;
+    }
+
+    [[gnu::noinline]] bool ReadString(boost::json::string_view s, error_code& ec) {
+        bool read = ReadText(Joined(s), ec);
+        _part.clear();
+        return read;
+    }
+
+    [[gnu::noinline]] bool ReadInt(int64_t value, boost::json::string_view, error_code& ec) {
+        if (_slot == Slot::Int) {
+            if (!FitsInt32(value)) return Fail(ec, "the integer is outside the 32-bit range");
+            *static_cast<int32_t*>(_target) = static_cast<int32_t>(value);
+            _slot = Slot::None;
+            return true;
+        }
+        if (Skipping()) return Done();
+        if (!FitsInt32(value)) return Fail(ec, "the integer is outside the 32-bit range");
+        auto number = static_cast<int32_t>(value);
+        if (InArray(Frame::IntArray)) {
+            static_cast<Ordinals*>(Top().Target)->push_back(number);
+            return true;
+        }
+        if (IsArrayFrame() || _slot != Slot::Int) return Fail(ec, "a number is not allowed here");
+        *static_cast<int32_t*>(_target) = number;
+        return Done();
+    }
+
     // The parser stops before a level deeper than kMaxDepth, so the stack never overflows.
     std::array<OpenFrame, kMaxDepth> _frames;
     size_t _depth = 0;
@@ -714,7 +741,7 @@ class MapHandler : public JsonEventHandler {
         Bind(Slot::Skip, nullptr);
     }
 
-    bool ReadString(std::string_view text, error_code& ec) {
+    bool ReadText(std::string_view text, error_code& ec) {
         if (_slot == Slot::Text) {
             *static_cast<MapText*>(_target) = _arena->Copy(text);
             _slot = Slot::None;
@@ -756,6 +783,176 @@ class MapHandler : public JsonEventHandler {
     }
 };
 
+// Reads the plain form that maps are written in (ASCII strings without escapes, integers of at
+// most 18 digits, shallow nesting, nothing but whitespace around the top object) and gives the
+// handler the events the parser would give for it. Anything else, and any fault, answers
+// false: the caller then reads the map again through the parser, whose messages and positions
+// are the ones a faulty map is reported with. Each step takes the position and answers the
+// one after what it read, or null where it stops.
+class PlainReader {
+  public:
+    PlainReader(std::string_view json, MapHandler& handler)
+        : _begin(json.data()), _end(json.data() + json.size()), _handler(handler) {}
+
+    bool Read() {
+        const char* p = SkipWhite(_begin);
+        if (p == _end || *p != '{' || !_handler.on_document_begin(_ec)) return false;
+        p = Object(p, 1);
+        if (p == nullptr || !_handler.on_document_end(_ec)) return false;
+        return SkipWhite(p) == _end;
+    }
+
+  private:
+    // Far below the parser's limit, so a map the parser would refuse for its depth never
+    // passes here.
+    static constexpr size_t kPlainDepth = 16;
+
+    const char* _begin;
+    const char* _end;
+    MapHandler& _handler;
+    error_code _ec;
+
+    const char* SkipWhite(const char* p) const {
+        // Every byte above a space ends the run at once.
+        while (p != _end && static_cast<unsigned char>(*p) <= ' ' && IsJsonWhite(*p)) ++p;
+        return p;
+    }
+
+    const char* Value(const char* p, size_t depth) {
+        if (p == _end) return nullptr;
+        switch (*p) {
+            case '{':
+                return Object(p, depth + 1);
+            case '[':
+                return Array(p, depth + 1);
+            case '"': {
+                const char* start = p + 1;
+                p = String(p);
+                if (p == nullptr) return nullptr;
+                const size_t size = static_cast<size_t>(p - 1 - start);
+                return _handler.on_string({start, size}, size, _ec) ? p : nullptr;
+            }
+            case 'n':
+                p = Literal(p, "null");
+                return p != nullptr && _handler.on_null(_ec) ? p : nullptr;
+            case 't':
+                p = Literal(p, "true");
+                return p != nullptr && _handler.on_bool(true, _ec) ? p : nullptr;
+            case 'f':
+                p = Literal(p, "false");
+                return p != nullptr && _handler.on_bool(false, _ec) ? p : nullptr;
+            default:
+                return Number(p);
+        }
+    }
+
+    const char* Object(const char* p, size_t depth) {
+        if (depth > kPlainDepth || !_handler.on_object_begin(_ec)) return nullptr;
+        p = SkipWhite(p + 1);
+        size_t members = 0;
+        if (p != _end && *p == '}') return _handler.on_object_end(0, _ec) ? p + 1 : nullptr;
+        while (true) {
+            if (p == _end || *p != '"') return nullptr;
+            const char* start = p + 1;
+            p = String(p);
+            if (p == nullptr) return nullptr;
+            const size_t size = static_cast<size_t>(p - 1 - start);
+            if (!_handler.on_key({start, size}, size, _ec)) return nullptr;
+            p = SkipWhite(p);
+            if (p == _end || *p != ':') return nullptr;
+            p = Value(SkipWhite(p + 1), depth);
+            if (p == nullptr) return nullptr;
+            ++members;
+            p = SkipWhite(p);
+            if (p == _end) return nullptr;
+            if (*p == '}') return _handler.on_object_end(members, _ec) ? p + 1 : nullptr;
+            if (*p != ',') return nullptr;
+            p = SkipWhite(p + 1);
+        }
+    }
+
+    const char* Array(const char* p, size_t depth) {
+        if (depth > kPlainDepth || !_handler.on_array_begin(_ec)) return nullptr;
+        p = SkipWhite(p + 1);
+        size_t items = 0;
+        if (p != _end && *p == ']') return _handler.on_array_end(0, _ec) ? p + 1 : nullptr;
+        while (true) {
+            p = Value(p, depth);
+            if (p == nullptr) return nullptr;
+            ++items;
+            p = SkipWhite(p);
+            if (p == _end) return nullptr;
+            if (*p == ']') return _handler.on_array_end(items, _ec) ? p + 1 : nullptr;
+            if (*p != ',') return nullptr;
+            p = SkipWhite(p + 1);
+        }
+    }
+
+    // A string of printable ASCII without escapes, p at its opening quote; answers the
+    // position after its closing quote.
+    const char* String(const char* p) const {
+        ++p;
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        // Signed: bytes from 0x80 up compare below a space too.
+        const __m128i space = _mm_set1_epi8(' ');
+        while (_end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i quotes = _mm_cmpeq_epi8(bytes, quote);
+            const __m128i others =
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmplt_epi8(bytes, space));
+            const auto closing = static_cast<unsigned>(_mm_movemask_epi8(quotes));
+            const auto stops = static_cast<unsigned>(_mm_movemask_epi8(others)) | closing;
+            if (stops != 0) {
+                // The first stop must be the closing quote.
+                const unsigned first = stops & (0u - stops);
+                return (closing & first) != 0 ? p + std::countr_zero(first) + 1 : nullptr;
+            }
+            p += 16;
+        }
+#endif
+        while (p != _end && *p != '"' && *p != '\\' && static_cast<signed char>(*p) >= ' ') {
+            ++p;
+        }
+        return p != _end && *p == '"' ? p + 1 : nullptr;
+    }
+
+    const char* Literal(const char* p, std::string_view word) const {
+        if (static_cast<size_t>(_end - p) < word.size() ||
+            std::string_view(p, word.size()) != word) {
+            return nullptr;
+        }
+        return p + word.size();
+    }
+
+    // An integer without fraction or exponent; what follows it is checked by the caller, so
+    // "1.5", "01" or "1e3" stop there.
+    const char* Number(const char* p) {
+        const char* start = p;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        if (p == _end || *p < '0' || *p > '9') return nullptr;
+        int64_t value = 0;
+        if (*p == '0') {
+            // The parser's reading of a negative zero is left to it.
+            if (negative) return nullptr;
+            ++p;
+        } else {
+            constexpr int kMaxDigits = 18;
+            int digits = 0;
+            while (p != _end && *p >= '0' && *p <= '9') {
+                if (++digits > kMaxDigits) return nullptr;
+                value = value * 10 + (*p - '0');
+                ++p;
+            }
+        }
+        const bool read = _handler.on_int64(negative ? -value : value,
+                                            {start, static_cast<size_t>(p - start)}, _ec);
+        return read ? p : nullptr;
+    }
+};
+
 [[noreturn]] void ThrowAt(std::string_view json, size_t offset, const std::string& fault) {
     offset = std::min(offset, json.size());
     size_t line = 1;
@@ -773,6 +970,10 @@ class MapHandler : public JsonEventHandler {
 }  // namespace
 
 std::unique_ptr<FSet> MapReader::Read(std::string_view json) {
+    {
+        MapHandler handler(json);
+        if (PlainReader(json, handler).Read()) return std::move(handler.Result);
+    }
     boost::json::parse_options options;
     options.max_depth = kMaxDepth;
     boost::json::basic_parser<MapHandler> parser(options, json);
