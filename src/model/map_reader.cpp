@@ -132,15 +132,16 @@ constexpr uint64_t Pack(std::string_view key) {
     return packed;
 }
 
-// Pack with one load, for a key inside a document that ends at end; 0 where the load would
-// pass the end, or the key is longer than Pack takes.
-inline uint64_t PackInDocument(std::string_view key, const char* end) {
-    if (key.empty() || key.size() > 7 || end - key.data() < 8) return 0;
+// Whether the document text at key (just past a key's opening quote, with eight bytes
+// readable) is the packed key and its closing quote.
+inline bool KeyIs(uint64_t packed, const char* key) {
+    const auto size = static_cast<unsigned>(packed >> 56);
     uint64_t bytes = 0;
-    std::memcpy(&bytes, key.data(), 8);
+    std::memcpy(&bytes, key, 8);
     if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
-    bytes &= ~uint64_t{0} >> (64 - 8 * key.size());
-    return bytes | uint64_t{key.size()} << 56;
+    const uint64_t quote = uint64_t{'"'} << (8 * size);
+    const uint64_t mask = ~uint64_t{0} >> (56 - 8 * size);
+    return (bytes & mask) == ((packed & ~(uint64_t{0xFF} << 56)) | quote);
 }
 
 // Each record's keys in the order maps write them; the bindings are those of the Bind
@@ -320,16 +321,22 @@ class MapHandler : public JsonEventHandler {
 
     // The common case of each event is inlined into the reading loop; the rest is out of line.
     [[gnu::always_inline]] bool on_key(boost::json::string_view s, std::size_t, error_code& ec) {
-        if (_part.empty()) {
-            // The likely field first: one comparison binds most keys of a map.
-            OpenFrame& top = Top();
-            if (top.Next != nullptr && top.Next->Packed == PackInDocument(s, _end)) {
-                Bind(top.Next->Kind, static_cast<char*>(top.Target) + top.Next->Offset);
-                ++top.Next;
-                return true;
-            }
-        }
+        // A key in pieces is joined in _part, outside the document.
+        if (_part.empty() && BindExpected(s.data()) != 0) return true;
         return ReadKey(s, ec);
+    }
+
+    // Binds the key at text, just past its opening quote in the document, when it is the
+    // field its record most likely has next (maps write a record's keys in one order):
+    // answers its size, or 0 when it is some other key.
+    [[gnu::always_inline]] size_t BindExpected(const char* text) {
+        OpenFrame& top = Top();
+        if (top.Next == nullptr || top.Next->Packed == kNoKey || _end - text < 8 ||
+            !KeyIs(top.Next->Packed, text)) {
+            return 0;
+        }
+        Bind(top.Next->Kind, static_cast<char*>(top.Target) + top.Next->Offset);
+        return static_cast<size_t>((top.Next++)->Packed >> 56);
     }
 
     bool on_string_part(boost::json::string_view s, std::size_t, error_code&) {
@@ -797,7 +804,7 @@ class PlainReader {
     bool Read() {
         const char* p = SkipWhite(_begin);
         if (p == _end || *p != '{' || !_handler.on_document_begin(_ec)) return false;
-        p = Object(p, 1);
+        p = Container<true>(p, 1);
         if (p == nullptr || !_handler.on_document_end(_ec)) return false;
         return SkipWhite(p) == _end;
     }
@@ -822,9 +829,9 @@ class PlainReader {
         if (p == _end) return nullptr;
         switch (*p) {
             case '{':
-                return Object(p, depth + 1);
+                return Container<true>(p, depth + 1);
             case '[':
-                return Array(p, depth + 1);
+                return Container<false>(p, depth + 1);
             case '"': {
                 const char* start = p + 1;
                 p = String(p);
@@ -846,46 +853,50 @@ class PlainReader {
         }
     }
 
-    const char* Object(const char* p, size_t depth) {
-        if (depth > kPlainDepth || !_handler.on_object_begin(_ec)) return nullptr;
+    // An object (Keyed) or an array, p at its opening bracket.
+    template <bool Keyed>
+    const char* Container(const char* p, size_t depth) {
+        constexpr char kClose = Keyed ? '}' : ']';
+        const bool opened = Keyed ? _handler.on_object_begin(_ec) : _handler.on_array_begin(_ec);
+        if (depth > kPlainDepth || !opened) return nullptr;
         p = SkipWhite(p + 1);
         size_t members = 0;
-        if (p != _end && *p == '}') return _handler.on_object_end(0, _ec) ? p + 1 : nullptr;
-        while (true) {
-            if (p == _end || *p != '"') return nullptr;
-            const char* start = p + 1;
-            p = String(p);
-            if (p == nullptr) return nullptr;
-            const size_t size = static_cast<size_t>(p - 1 - start);
-            if (!_handler.on_key({start, size}, size, _ec)) return nullptr;
-            p = SkipWhite(p);
-            if (p == _end || *p != ':') return nullptr;
-            p = Value(SkipWhite(p + 1), depth);
-            if (p == nullptr) return nullptr;
-            ++members;
-            p = SkipWhite(p);
-            if (p == _end) return nullptr;
-            if (*p == '}') return _handler.on_object_end(members, _ec) ? p + 1 : nullptr;
-            if (*p != ',') return nullptr;
-            p = SkipWhite(p + 1);
+        if (p == _end || *p != kClose) {
+            while (true) {
+                if constexpr (Keyed) p = Key(p);
+                if (p != nullptr) p = Value(p, depth);
+                if (p == nullptr) return nullptr;
+                ++members;
+                p = SkipWhite(p);
+                if (p == _end) return nullptr;
+                if (*p == kClose) break;
+                if (*p != ',') return nullptr;
+                p = SkipWhite(p + 1);
+            }
         }
+        const bool closed =
+            Keyed ? _handler.on_object_end(members, _ec) : _handler.on_array_end(members, _ec);
+        return closed ? p + 1 : nullptr;
     }
 
-    const char* Array(const char* p, size_t depth) {
-        if (depth > kPlainDepth || !_handler.on_array_begin(_ec)) return nullptr;
-        p = SkipWhite(p + 1);
-        size_t items = 0;
-        if (p != _end && *p == ']') return _handler.on_array_end(0, _ec) ? p + 1 : nullptr;
-        while (true) {
-            p = Value(p, depth);
-            if (p == nullptr) return nullptr;
-            ++items;
-            p = SkipWhite(p);
-            if (p == _end) return nullptr;
-            if (*p == ']') return _handler.on_array_end(items, _ec) ? p + 1 : nullptr;
-            if (*p != ',') return nullptr;
-            p = SkipWhite(p + 1);
+    // A member's key and colon; answers the position of its value.
+    const char* Key(const char* p) {
+        if (p == _end || *p != '"') return nullptr;
+        if (const size_t size = _handler.BindExpected(p + 1); size != 0) {
+            return Colon(p + size + 2);
         }
+        const char* start = p + 1;
+        p = String(p);
+        if (p == nullptr) return nullptr;
+        const size_t size = static_cast<size_t>(p - 1 - start);
+        if (!_handler.on_key({start, size}, size, _ec)) return nullptr;
+        return Colon(p);
+    }
+
+    const char* Colon(const char* p) const {
+        p = SkipWhite(p);
+        if (p == _end || *p != ':') return nullptr;
+        return SkipWhite(p + 1);
     }
 
     // A string of printable ASCII without escapes, p at its opening quote; answers the
