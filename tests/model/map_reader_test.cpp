@@ -1,10 +1,14 @@
+#include "model/map_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
+#include <tuple>
 
 #include "model/exceptions.h"
-#include "model/map_reader.h"
 
 namespace x12 {
 namespace {
@@ -12,6 +16,79 @@ namespace {
 std::string Nested(int levels) {
     // The top-level object holds levels - 1 nested arrays under a skipped key.
     return "{\"Skipped\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+
+std::string FixtureMap() {
+    std::ifstream file(std::string(X12B_TEST_DATA) + "/maps/837_005010X222A1.json",
+                       std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::optional<std::string_view> View(const MapText& text) { return text; }
+
+auto Fields(const Term& t) {
+    return std::tuple(t.Id, t.L, t.T, t.O, t.P, t.U, View(t.R), View(t.D), t.PId);
+}
+auto Fields(const Element& e) {
+    return std::tuple(View(e.Tag), e.Min, e.Max, View(e.T), e.Check, e.Length);
+}
+auto Fields(const Code& c) { return std::tuple(View(c.C), View(c.P)); }
+auto Fields(const Composite& c) { return std::tuple(View(c.Tag), c.Rules, c.S); }
+auto Fields(const Segment& s) {
+    return std::tuple(View(s.Tag), s.FC, s.SC, s.Rules, View(s.SeqC), s.S);
+}
+auto Fields(const Group& g) { return std::tuple(View(g.Tag), g.S); }
+
+template <class T>
+void ExpectSameTable(const std::optional<IdMap<T>>& read, const std::optional<IdMap<T>>& expected,
+                     const char* table) {
+    ASSERT_EQ(read.has_value(), expected.has_value()) << table;
+    if (!read) return;
+    ASSERT_EQ(read->size(), expected->size()) << table;
+    for (auto a = read->begin(), b = expected->begin(); a != read->end(); ++a, ++b) {
+        ASSERT_EQ(a->first, b->first) << table;
+        EXPECT_TRUE(Fields(a->second) == Fields(b->second)) << table << " " << a->first;
+    }
+}
+
+// Every table of two maps alike, entry by entry in order.
+void ExpectSameMap(const FSet& read, const FSet& expected) {
+    ExpectSameTable(read.Codes, expected.Codes, "Codes");
+    ExpectSameTable(read.Elements, expected.Elements, "Elements");
+    ExpectSameTable(read.Composites, expected.Composites, "Composites");
+    ExpectSameTable(read.Segments, expected.Segments, "Segments");
+    ExpectSameTable(read.Groups, expected.Groups, "Groups");
+    ExpectSameTable(read.Terms, expected.Terms, "Terms");
+    ASSERT_EQ(read.Messages.has_value(), expected.Messages.has_value());
+    if (read.Messages) {
+        ASSERT_EQ(read.Messages->size(), expected.Messages->size());
+        for (auto a = read.Messages->begin(), b = expected.Messages->begin();
+             a != read.Messages->end(); ++a, ++b) {
+            const Message& x = (*a)->second;
+            const Message& y = (*b)->second;
+            EXPECT_EQ((*a)->first, (*b)->first);
+            EXPECT_TRUE(std::tie(x.Format, x.Version, x.Model, x.Type, x.S) ==
+                        std::tie(y.Format, y.Version, y.Model, y.Type, y.S));
+        }
+    }
+    ASSERT_EQ(read.Rules.has_value(), expected.Rules.has_value());
+    if (read.Rules) {
+        ASSERT_EQ(read.Rules->size(), expected.Rules->size());
+        for (size_t i = 0; i < read.Rules->size(); ++i) {
+            const Rule& x = (*read.Rules)[i];
+            const Rule& y = (*expected.Rules)[i];
+            EXPECT_EQ(x.Id, y.Id);
+            ASSERT_EQ(x.SubRules.has_value(), y.SubRules.has_value());
+            if (!x.SubRules) continue;
+            ASSERT_EQ(x.SubRules->size(), y.SubRules->size());
+            for (size_t j = 0; j < x.SubRules->size(); ++j) {
+                EXPECT_EQ((*x.SubRules)[j].Elements, (*y.SubRules)[j].Elements);
+            }
+        }
+    }
+    EXPECT_EQ(read.OrdinalIndex, expected.OrdinalIndex);
 }
 
 struct Rejected {
@@ -204,6 +281,54 @@ TEST(MapReader, MessagesKeepDocumentOrder) {
     std::vector<std::string> keys;
     for (const auto* entry : *set->Messages) keys.push_back(entry->first + *entry->second.Type);
     EXPECT_EQ(keys, (std::vector<std::string>{"b3", "a2"}));
+}
+
+// Maps are read one way when plainly written (printable ASCII strings without escapes, whole
+// numbers, shallow nesting) and another way otherwise: both must give the same map.
+TEST(MapReader, AnyWritingOfAMapReadsAlike) {
+    const std::string plain = FixtureMap();
+    if (plain.empty()) GTEST_SKIP() << "no fixture map";
+    auto expected = MapReader::Read(plain);
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string text = plain;
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+        return text;
+    };
+    const std::string deep = std::string(20, '[') + std::string(20, ']');
+    const struct {
+        const char* Name;
+        std::string Json;
+    } writings[] = {
+        {"EscapedKeys", replaced("\"D\":", "\"\\u0044\":")},
+        {"EscapedTexts", replaced("_1\"", "\\u005F1\"")},
+        {"SpacedMembers", replaced("},\"", "} ,\r\n\t \"")},
+        {"SpacedKeys", replaced("\":", "\" : ")},
+        {"SpacedArrays", replaced(":[", ":[\n ")},
+        {"DeepSkippedValue", "{\"Deep\":" + deep + "," + plain.substr(1)},
+        {"LongSkippedNumber", "{\"Big\":12345678901234567890," + plain.substr(1)},
+        {"NonAsciiSkippedText", "{\"Note\":\"caf\u00e9\"," + plain.substr(1)},
+    };
+    for (const auto& writing : writings) {
+        SCOPED_TRACE(writing.Name);
+        ASSERT_NE(writing.Json, plain);
+        ExpectSameMap(*MapReader::Read(writing.Json), *expected);
+    }
+}
+
+TEST(MapReader, TextsOutsidePlainAsciiReadAsWritten) {
+    struct Case {
+        const char* Json;
+        const char* Name;
+    };
+    for (Case c :
+         {Case{"\"Caf\u00e9\"", "Caf\u00e9"}, Case{"\"a\\\"b\"", "a\"b"},
+          Case{"\"tab\\there\"", "tab\there"}, Case{"\"\x7f\"", "\x7f"}, Case{"\"\"", ""}}) {
+        auto set = MapReader::Read(std::string("{\"Terms\":{\"1\":{\"D\":") + c.Json + "}}}");
+        EXPECT_EQ(set->GetTerm(1).D, c.Name) << c.Json;
+    }
 }
 
 TEST(MapReader, ReadsTheFixtureMaps) {
