@@ -251,6 +251,17 @@ TEST(MapReader, ValuesReadIntoRecords) {
     EXPECT_EQ(set->OrdinalIndex, -1);
 }
 
+TEST(MapReader, IntegersOfEveryLengthRead) {
+    // Near the end of the text and with more text after them.
+    for (const char* tail : {"}", ",\"Pad\":\"................\"}"}) {
+        for (int32_t value : {0, 7, -7, 42, 1234567, 12345678, -12345678, 10000000, 99999999,
+                              123456789, 1000000000, INT32_MAX, INT32_MIN}) {
+            auto set = MapReader::Read("{\"OrdinalIndex\":" + std::to_string(value) + tail);
+            EXPECT_EQ(set->OrdinalIndex, value) << tail;
+        }
+    }
+}
+
 TEST(MapReader, UsageIsOneCharacterOfTheBasicPlane) {
     struct Case {
         const char* Json;
