@@ -78,12 +78,15 @@ struct Field {
 // Ends a record's list of fields; no key packs to it.
 constexpr uint64_t kNoKey = ~uint64_t{0};
 
+// The fields of anything but a record: none expected.
+constexpr Field kNoFields[] = {{kNoKey, Slot::None, 0}};
+
 struct OpenFrame {
     Frame Kind;
     void* Target;
     // For a record: the field its next key most likely is (maps write a record's keys in one
-    // order), else null.
-    const Field* Next = nullptr;
+    // order); while the frame is on top, the handler holds it.
+    const Field* Next;
 };
 
 constexpr size_t kMaxDepth = 64;
@@ -330,13 +333,11 @@ class MapHandler : public JsonEventHandler {
     // field its record most likely has next (maps write a record's keys in one order):
     // answers its size, or 0 when it is some other key.
     [[gnu::always_inline]] size_t BindExpected(const char* text) {
-        OpenFrame& top = Top();
-        if (top.Next == nullptr || top.Next->Packed == kNoKey || _end - text < 8 ||
-            !KeyIs(top.Next->Packed, text)) {
-            return 0;
-        }
-        Bind(top.Next->Kind, static_cast<char*>(top.Target) + top.Next->Offset);
-        return static_cast<size_t>((top.Next++)->Packed >> 56);
+        const Field& next = *_next;
+        if (next.Packed == kNoKey || _end - text < 8 || !KeyIs(next.Packed, text)) return 0;
+        Bind(next.Kind, _record + next.Offset);
+        ++_next;
+        return static_cast<size_t>(next.Packed >> 56);
     }
 
     bool on_string_part(boost::json::string_view s, std::size_t, error_code&) {
@@ -457,6 +458,9 @@ class MapHandler : public JsonEventHandler {
     Slot _slot = Slot::None;
     void* _target = nullptr;
     const char* _end;
+    // The open frame's expected field and its record, kept out of the frame for speed.
+    const Field* _next = kNoFields;
+    char* _record = nullptr;
     TextArena* _arena = nullptr;
     int32_t _entryKey = 0;
     std::string _messageKey;
@@ -492,14 +496,20 @@ class MapHandler : public JsonEventHandler {
         return true;
     }
 
-    bool Push(Frame kind, void* target, const Field* fields = nullptr) {
+    bool Push(Frame kind, void* target, const Field* fields = kNoFields) {
+        if (_depth > 0) Top().Next = _next;
         _frames[_depth++] = {kind, target, fields};
+        _next = fields;
+        _record = static_cast<char*>(target);
         _slot = Slot::None;
         return true;
     }
 
     bool Pop() {
-        --_depth;
+        if (--_depth > 0) {
+            _next = Top().Next;
+            _record = static_cast<char*>(Top().Target);
+        }
         _slot = Slot::None;
         return true;
     }
