@@ -324,8 +324,12 @@ class MapHandler : public JsonEventHandler {
 
     // The common case of each event is inlined into the reading loop; the rest is out of line.
     [[gnu::always_inline]] bool on_key(boost::json::string_view s, std::size_t, error_code& ec) {
-        // A key in pieces is joined in _part, outside the document.
-        if (_part.empty() && BindExpected(s.data()) != 0) return true;
+        // The parser may hand an unescaped key from a buffer of its own, so the key is packed
+        // here rather than matched in place.
+        if (_part.empty() && _next->Packed == Pack({s.data(), s.size()})) {
+            BindNext();
+            return true;
+        }
         return ReadKey(s, ec);
     }
 
@@ -333,11 +337,8 @@ class MapHandler : public JsonEventHandler {
     // field its record most likely has next (maps write a record's keys in one order):
     // answers its size, or 0 when it is some other key.
     [[gnu::always_inline]] size_t BindExpected(const char* text) {
-        const Field& next = *_next;
-        if (next.Packed == kNoKey || _end - text < 8 || !KeyIs(next.Packed, text)) return 0;
-        Bind(next.Kind, _record + next.Offset);
-        ++_next;
-        return static_cast<size_t>(next.Packed >> 56);
+        if (_next->Packed == kNoKey || _end - text < 8 || !KeyIs(_next->Packed, text)) return 0;
+        return BindNext();
     }
 
     bool on_string_part(boost::json::string_view s, std::size_t, error_code&) {
@@ -420,6 +421,11 @@ class MapHandler : public JsonEventHandler {
     bool on_comment(boost::json::string_view, error_code&) { return true; }
 
   private:
+    size_t BindNext() {
+        Bind(_next->Kind, _record + _next->Offset);
+        return static_cast<size_t>((_next++)->Packed >> 56);
+    }
+
     [[gnu::noinline]] bool ReadKey(boost::json::string_view s, error_code& ec) {
         std::string_view key = Joined(s);
         bool bound = BindKey(key, ec);
