@@ -848,13 +848,8 @@ class PlainReader {
                 return Container<true>(p, depth + 1);
             case '[':
                 return Container<false>(p, depth + 1);
-            case '"': {
-                const char* start = p + 1;
-                p = String(p);
-                if (p == nullptr) return nullptr;
-                const size_t size = static_cast<size_t>(p - 1 - start);
-                return _handler.on_string({start, size}, size, _ec) ? p : nullptr;
-            }
+            case '"':
+                return Text(p);
             case 'n':
                 p = Literal(p, "null");
                 return p != nullptr && _handler.on_null(_ec) ? p : nullptr;
@@ -869,6 +864,23 @@ class PlainReader {
         }
     }
 
+    // A value in an object or array: texts and numbers, most of a map, without a call.
+    [[gnu::always_inline]] const char* Member(const char* p, size_t depth) {
+        if (p != _end) {
+            if (*p == '"') return Text(p);
+            if ((*p >= '0' && *p <= '9') || *p == '-') return Number(p);
+        }
+        return Value(p, depth);
+    }
+
+    [[gnu::always_inline]] const char* Text(const char* p) {
+        const char* start = p + 1;
+        p = String(p);
+        if (p == nullptr) return nullptr;
+        const size_t size = static_cast<size_t>(p - 1 - start);
+        return _handler.on_string({start, size}, size, _ec) ? p : nullptr;
+    }
+
     // An object (Keyed) or an array, p at its opening bracket.
     template <bool Keyed>
     const char* Container(const char* p, size_t depth) {
@@ -880,7 +892,7 @@ class PlainReader {
         if (p == _end || *p != kClose) {
             while (true) {
                 if constexpr (Keyed) p = Key(p);
-                if (p != nullptr) p = Value(p, depth);
+                if (p != nullptr) p = Member(p, depth);
                 if (p == nullptr) return nullptr;
                 ++members;
                 p = SkipWhite(p);
