@@ -1,18 +1,9 @@
 #include "model/map_text.h"
 
 #include <algorithm>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 
 namespace x12 {
-
-std::string_view MapText::Kept(const std::string& text) {
-    static std::mutex guard;
-    static std::unordered_set<std::string> kept;
-    const std::lock_guard<std::mutex> lock(guard);
-    return *kept.insert(text).first;
-}
 
 void TextArena::Grow(size_t needed) {
     // Doubling blocks up to a size the allocator still serves from its heap; a longer text

@@ -22,15 +22,9 @@ class MapText {
     // The caller keeps the bytes alive as long as the text.
     explicit MapText(std::string_view held) : _view(held.data() ? held : std::string_view("")) {}
 
-    // A text from outside any map (a record built by hand) is kept for the process, each
-    // distinct text once, since no arena holds it.
     template <size_t N>
     MapText& operator=(const char (&literal)[N]) {
         _view = std::string_view(literal, N - 1);
-        return *this;
-    }
-    MapText& operator=(const std::string& text) {
-        _view = Kept(text);
         return *this;
     }
 
@@ -64,8 +58,6 @@ class MapText {
     }
 
   private:
-    static std::string_view Kept(const std::string& text);
-
     std::string_view _view;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/parse_config.h"
 #include "model/exceptions.h"
@@ -12,10 +13,12 @@ using namespace x12;
 
 namespace {
 
-Element Def(std::string type, int32_t min = 0, int32_t max = 0) {
+Element Def(std::string_view type, int32_t min = 0, int32_t max = 0) {
+    // The type names outlive every element made here, as a map's texts outlive its records.
+    static TextArena names;
     Element element;
     element.Tag = "1";
-    element.T = std::move(type);
+    element.T = names.Copy(type);
     element.Min = min;
     element.Max = max;
     return element;
