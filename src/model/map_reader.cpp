@@ -1013,6 +1013,10 @@ std::unique_ptr<FSet> MapReader::Read(std::string_view json) {
         MapHandler handler(json);
         if (PlainReader(json, handler).Read()) return std::move(handler.Result);
     }
+    return ReadWithParser(json);
+}
+
+std::unique_ptr<FSet> MapReader::ReadWithParser(std::string_view json) {
     boost::json::parse_options options;
     options.max_depth = kMaxDepth;
     boost::json::basic_parser<MapHandler> parser(options, json);

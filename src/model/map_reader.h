@@ -12,6 +12,9 @@ namespace x12 {
 class MapReader {
   public:
     static std::unique_ptr<FSet> Read(std::string_view json);
+    // The same through the JSON parser alone, which Read falls back to for any map outside the
+    // plain form it reads itself; kept apart so that checks can hold the two ways to one answer.
+    static std::unique_ptr<FSet> ReadWithParser(std::string_view json);
 };
 
 }  // namespace x12

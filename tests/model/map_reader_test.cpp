@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "model/exceptions.h"
+#include "support/same_map.h"
 
 namespace x12 {
 namespace {
@@ -26,69 +27,9 @@ std::string FixtureMap() {
     return bytes.str();
 }
 
-std::optional<std::string_view> View(const MapText& text) { return text; }
-
-auto Fields(const Term& t) {
-    return std::tuple(t.Id, t.L, t.T, t.O, t.P, t.U, View(t.R), View(t.D), t.PId);
-}
-auto Fields(const Element& e) {
-    return std::tuple(View(e.Tag), e.Min, e.Max, View(e.T), e.Check, e.Length);
-}
-auto Fields(const Code& c) { return std::tuple(View(c.C), View(c.P)); }
-auto Fields(const Composite& c) { return std::tuple(View(c.Tag), c.Rules, c.S); }
-auto Fields(const Segment& s) {
-    return std::tuple(View(s.Tag), s.FC, s.SC, s.Rules, View(s.SeqC), s.S);
-}
-auto Fields(const Group& g) { return std::tuple(View(g.Tag), g.S); }
-
-template <class T>
-void ExpectSameTable(const std::optional<IdMap<T>>& read, const std::optional<IdMap<T>>& expected,
-                     const char* table) {
-    ASSERT_EQ(read.has_value(), expected.has_value()) << table;
-    if (!read) return;
-    ASSERT_EQ(read->size(), expected->size()) << table;
-    for (auto a = read->begin(), b = expected->begin(); a != read->end(); ++a, ++b) {
-        ASSERT_EQ(a->first, b->first) << table;
-        EXPECT_TRUE(Fields(a->second) == Fields(b->second)) << table << " " << a->first;
-    }
-}
-
-// Every table of two maps alike, entry by entry in order.
 void ExpectSameMap(const FSet& read, const FSet& expected) {
-    ExpectSameTable(read.Codes, expected.Codes, "Codes");
-    ExpectSameTable(read.Elements, expected.Elements, "Elements");
-    ExpectSameTable(read.Composites, expected.Composites, "Composites");
-    ExpectSameTable(read.Segments, expected.Segments, "Segments");
-    ExpectSameTable(read.Groups, expected.Groups, "Groups");
-    ExpectSameTable(read.Terms, expected.Terms, "Terms");
-    ASSERT_EQ(read.Messages.has_value(), expected.Messages.has_value());
-    if (read.Messages) {
-        ASSERT_EQ(read.Messages->size(), expected.Messages->size());
-        for (auto a = read.Messages->begin(), b = expected.Messages->begin();
-             a != read.Messages->end(); ++a, ++b) {
-            const Message& x = (*a)->second;
-            const Message& y = (*b)->second;
-            EXPECT_EQ((*a)->first, (*b)->first);
-            EXPECT_TRUE(std::tie(x.Format, x.Version, x.Model, x.Type, x.S) ==
-                        std::tie(y.Format, y.Version, y.Model, y.Type, y.S));
-        }
-    }
-    ASSERT_EQ(read.Rules.has_value(), expected.Rules.has_value());
-    if (read.Rules) {
-        ASSERT_EQ(read.Rules->size(), expected.Rules->size());
-        for (size_t i = 0; i < read.Rules->size(); ++i) {
-            const Rule& x = (*read.Rules)[i];
-            const Rule& y = (*expected.Rules)[i];
-            EXPECT_EQ(x.Id, y.Id);
-            ASSERT_EQ(x.SubRules.has_value(), y.SubRules.has_value());
-            if (!x.SubRules) continue;
-            ASSERT_EQ(x.SubRules->size(), y.SubRules->size());
-            for (size_t j = 0; j < x.SubRules->size(); ++j) {
-                EXPECT_EQ((*x.SubRules)[j].Elements, (*y.SubRules)[j].Elements);
-            }
-        }
-    }
-    EXPECT_EQ(read.OrdinalIndex, expected.OrdinalIndex);
+    const char* differs = test::FirstDifference(read, expected);
+    EXPECT_EQ(differs, nullptr) << "the table " << (differs ? differs : "") << " differs";
 }
 
 struct Rejected {
