@@ -19,10 +19,11 @@ struct Checked {
     std::string Codes;
 };
 
-x12::Element Def(std::string type, int32_t min, int32_t max) {
+// Type names are literals, which outlive every element, as a map's texts outlive its records.
+x12::Element Def(const char* type, int32_t min, int32_t max) {
     x12::Element element;
     element.Tag = "1";
-    element.T = std::move(type);
+    element.T = x12::MapText(type);
     element.Min = min;
     element.Max = max;
     return element;

@@ -27,7 +27,7 @@ void CheckElement(std::string_view value, std::string_view pattern, std::string_
     options.TimeFormat = std::string(pattern);
     for (const char* type : {"X12_N0", "X12_R", "X12_ID", "X12_AN", "X12_DT", "X12_TM"}) {
         x12::Element element;
-        element.T = type;
+        element.T = x12::MapText(type);
         element.Min = static_cast<int32_t>(second.size()) - 3;
         element.Max = static_cast<int32_t>(second.size());
         try {
