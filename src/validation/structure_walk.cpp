@@ -42,13 +42,29 @@ StructurePlan::TermFacts StructurePlan::AddFacts(int32_t ordinal) {
     return _facts.Add(ordinal, facts);
 }
 
-const std::vector<int32_t>& StructurePlan::LaterStarts(std::span<const int32_t> terms,
-                                                       size_t position) {
+StructurePlan::StartSet::StartSet(std::vector<int32_t> starts) {
+    for (int32_t ordinal : starts) {
+        const auto bit = static_cast<uint32_t>(ordinal);
+        if (bit < kDenseLimit) {
+            _limit = std::max(_limit, bit + 1);
+        } else {
+            _others.push_back(ordinal);
+        }
+    }
+    _bits.assign((_limit + 63) / 64, 0);
+    for (int32_t ordinal : starts) {
+        const auto bit = static_cast<uint32_t>(ordinal);
+        if (bit < kDenseLimit) _bits[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+    std::sort(_others.begin(), _others.end());
+}
+
+const StructurePlan::StartSet& StructurePlan::LaterStarts(std::span<const int32_t> terms,
+                                                          size_t position) {
     const int32_t* key = terms.data() + position;
     auto known = _later.find(key);
     if (known != _later.end()) return known->second;
-    std::vector<int32_t> later = _map.GetSearchOrdinals(terms.subspan(position + 1));
-    std::sort(later.begin(), later.end());
+    StartSet later(_map.GetSearchOrdinals(terms.subspan(position + 1)));
     return _later.emplace(key, std::move(later)).first->second;
 }
 
@@ -56,14 +72,12 @@ const StructurePlan::TermList* StructurePlan::List(std::span<const int32_t> term
     auto [it, added] = _lists.try_emplace(terms.data());
     if (!added) return it->second ? &*it->second : nullptr;
     TermList list;
-    list.Starts.reserve(terms.size());
-    list.Walked.reserve(terms.size());
+    list.reserve(terms.size());
     try {
         for (int32_t ordinal : terms) {
             const TermFacts facts = Facts(ordinal);
             const bool placed = facts.Kind == TermKind::Segment || facts.Kind == TermKind::Loop;
-            list.Starts.push_back(facts.Start);
-            list.Walked.push_back(facts.Kind == TermKind::All || (placed && facts.Mandatory));
+            list.push_back({facts, facts.Kind == TermKind::All || (placed && facts.Mandatory)});
         }
     } catch (const X12Exception&) {
         return nullptr;
@@ -108,7 +122,7 @@ StructureWalk::StructureWalk(IntColumn ordinals, IntColumn positions, const FSet
 void StructureWalk::Run(std::span<const int32_t> terms) {
     if (_ordinals.empty()) return;
     _last = _positions.front();
-    _stack.push_back(Frame{terms, {}, 0, _ordinals.size(), 0});
+    _stack.push_back(Frame{terms, {}, _plan->List(terms), 0, _ordinals.size(), 0});
     while (!_stack.empty()) {
         if (_validationSet.ErrorsCount() >= _maxErrors) return;
         const Frame frame = std::move(_stack.back());
@@ -121,20 +135,23 @@ void StructureWalk::Run(std::span<const int32_t> terms) {
 }
 
 void StructureWalk::Walk(const Frame& frame) {
-    const StructurePlan::TermList* list =
-        frame.Reordered.empty() ? _plan->List(frame.Terms) : nullptr;
+    const StructurePlan::TermList* list = frame.List;
     size_t head = frame.Begin;
     for (size_t j = 0; j < frame.Terms.size(); ++j) {
+        TermFacts facts;
         if (list != nullptr) {
             // Straight to the next term that starts at head or is walked anyway.
-            while (j < frame.Terms.size() && !list->Walked[j] &&
-                   (head >= frame.End || list->Starts[j] != _ordinals[head])) {
+            const int32_t at = head < frame.End ? _ordinals[head] : 0;
+            while (j < frame.Terms.size() && !(*list)[j].Walked &&
+                   (head >= frame.End || (*list)[j].Facts.Start != at)) {
                 ++j;
             }
             if (j == frame.Terms.size()) break;
+            facts = (*list)[j].Facts;
+        } else {
+            facts = _plan->Facts(frame.Terms[j]);
         }
         const int32_t ordinal = frame.Terms[j];
-        const TermFacts facts = _plan->Facts(ordinal);
         switch (facts.Kind) {
             case TermKind::Segment:
             case TermKind::Loop:
@@ -180,18 +197,30 @@ size_t StructureWalk::WalkLoop(int32_t ordinal, const TermFacts& facts, size_t p
         Missing(term, trigger, head, frame);
         return head;
     }
-    bool found = false;
-    const size_t end = ExtentEnd(position, head, frame, found);
     const std::span<const int32_t> children(*loop.S);
+    const StructurePlan::TermList* list = _plan->List(children);
+    std::optional<StructurePlan::StartSet> own;
+    const StructurePlan::StartSet* later = Later(position, frame, own);
+    // One pass finds both where the extent ends and where each occurrence starts.
+    bool found = false;
+    size_t end = frame.End;
     size_t occurrences = 0;
     size_t start = head;
-    for (size_t at = head + 1; at <= end; ++at) {
-        if (at == end || _ordinals[at] == trigger) {
-            Push(children, false, start, at, frame);
+    for (size_t at = head + 1; at < frame.End; ++at) {
+        const int32_t current = _ordinals[at];
+        if (later != nullptr && later->Contains(current)) {
+            found = true;
+            end = at;
+            break;
+        }
+        if (current == trigger) {
+            Push(children, false, list, start, at, frame);
             ++occurrences;
-            if (at < end) start = at;
+            start = at;
         }
     }
+    Push(children, false, list, start, end, frame);
+    ++occurrences;
     if (end - head > 1 && static_cast<int64_t>(occurrences) > facts.Max) {
         _validationSet.AddError(ordinal, _positions[start], ResultCode::LoopOverMaximum, _map);
     }
@@ -211,7 +240,7 @@ size_t StructureWalk::WalkAll(int32_t ordinal, const TermFacts& facts, size_t po
     bool found = false;
     const size_t end = ExtentEnd(position, head, frame, found);
     if (end - head == 1) {
-        Push(children, false, head, end, frame);
+        Push(children, false, _plan->List(children), head, end, frame);
         _last = _positions[head];
         return found ? end : head;
     }
@@ -225,7 +254,8 @@ size_t StructureWalk::WalkAll(int32_t ordinal, const TermFacts& facts, size_t po
     auto pushOccurrence = [&](size_t stop) {
         const std::span<const int32_t> sorted =
             SegmentHelper::SortAllSequence(childStarts, children, seen, scratch);
-        Push(sorted, sorted.data() != children.data(), start, stop, frame);
+        const bool copy = sorted.data() != children.data();
+        Push(sorted, copy, copy ? nullptr : _plan->List(children), start, stop, frame);
         ++occurrences;
     };
     int32_t previous = 0;
@@ -249,21 +279,22 @@ size_t StructureWalk::WalkAll(int32_t ordinal, const TermFacts& facts, size_t po
     return found ? end : head;
 }
 
+const StructurePlan::StartSet* StructureWalk::Later(
+    size_t position, const Frame& frame, std::optional<StructurePlan::StartSet>& own) const {
+    if (position + 1 >= frame.Terms.size()) return nullptr;
+    // A reordered list lives only as long as its frame, so only the map's own lists are kept.
+    if (frame.Reordered.empty()) return &_plan->LaterStarts(frame.Terms, position);
+    return &own.emplace(_map.GetSearchOrdinals(frame.Terms.subspan(position + 1)));
+}
+
 size_t StructureWalk::ExtentEnd(size_t position, size_t head, const Frame& frame,
                                 bool& found) const {
     found = false;
-    if (position + 1 >= frame.Terms.size()) return frame.End;
-    // A reordered list lives only as long as its frame, so only the map's own lists are kept.
-    std::vector<int32_t> reordered;
-    const std::vector<int32_t>* later = &reordered;
-    if (frame.Reordered.empty()) {
-        later = &_plan->LaterStarts(frame.Terms, position);
-    } else {
-        reordered = _map.GetSearchOrdinals(frame.Terms.subspan(position + 1));
-        std::sort(reordered.begin(), reordered.end());
-    }
+    std::optional<StructurePlan::StartSet> own;
+    const StructurePlan::StartSet* later = Later(position, frame, own);
+    if (later == nullptr) return frame.End;
     for (size_t at = head + 1; at < frame.End; ++at) {
-        if (std::binary_search(later->begin(), later->end(), _ordinals[at])) {
+        if (later->Contains(_ordinals[at])) {
             found = true;
             return at;
         }
@@ -271,7 +302,8 @@ size_t StructureWalk::ExtentEnd(size_t position, size_t head, const Frame& frame
     return frame.End;
 }
 
-void StructureWalk::Push(std::span<const int32_t> terms, bool copy, size_t begin, size_t end,
+void StructureWalk::Push(std::span<const int32_t> terms, bool copy,
+                         const StructurePlan::TermList* list, size_t begin, size_t end,
                          const Frame& parent) {
     if (parent.Depth + 1 > _maxDepth) Failed();
     Frame& frame = _stack.emplace_back();
@@ -281,6 +313,7 @@ void StructureWalk::Push(std::span<const int32_t> terms, bool copy, size_t begin
     } else {
         frame.Terms = terms;
     }
+    frame.List = list;
     frame.Begin = begin;
     frame.End = end;
     frame.Depth = parent.Depth + 1;

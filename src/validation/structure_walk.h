@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,16 +43,36 @@ class StructurePlan {
         }
         return AddFacts(ordinal);
     }
-    // The start segments of the terms after position in one of the map's own lists, sorted.
-    const std::vector<int32_t>& LaterStarts(std::span<const int32_t> terms, size_t position);
-    // One of the map's own lists with, per term, the segment it starts with and whether it is
-    // walked whatever the input (a mandatory segment or loop, an All group); the others are
-    // walked only where their start segment stands. Null when a term of the list cannot be
-    // looked up, so that the walk fails at that term as it reaches it.
-    struct TermList {
-        std::vector<int32_t> Starts;
-        std::vector<uint8_t> Walked;
+    // A set of start segments, asked once for every segment of a term's extent: the usual
+    // small ordinals are bits, others a sorted list.
+    class StartSet {
+      public:
+        explicit StartSet(std::vector<int32_t> starts);
+        bool Contains(int32_t ordinal) const {
+            const auto bit = static_cast<uint32_t>(ordinal);
+            if (bit < kDenseLimit) {
+                return bit < _limit && ((_bits[bit >> 6] >> (bit & 63)) & 1) != 0;
+            }
+            return std::binary_search(_others.begin(), _others.end(), ordinal);
+        }
+
+      private:
+        static constexpr uint32_t kDenseLimit = 1 << 16;
+        std::vector<uint64_t> _bits;
+        uint32_t _limit = 0;
+        std::vector<int32_t> _others;
     };
+    // The start segments of the terms after position in one of the map's own lists.
+    const StartSet& LaterStarts(std::span<const int32_t> terms, size_t position);
+    // One of the map's own lists with, per term, its facts and whether it is walked whatever
+    // the input (a mandatory segment or loop, an All group); the others are walked only where
+    // their start segment stands. Null when a term of the list cannot be looked up, so that
+    // the walk fails at that term as it reaches it.
+    struct TermEntry {
+        TermFacts Facts;
+        bool Walked = false;
+    };
+    using TermList = std::vector<TermEntry>;
     const TermList* List(std::span<const int32_t> terms);
     // The start segments of an All group's children, in order, and one per child.
     const std::vector<int32_t>& Starts(int32_t ordinal, std::span<const int32_t> children);
@@ -66,7 +87,7 @@ class StructurePlan {
     // The usual small ordinals in one flat table, read at every term of every occurrence.
     std::vector<TermFacts> _dense;
     OrdinalCache<TermFacts> _facts;
-    std::unordered_map<const int32_t*, std::vector<int32_t>> _later;
+    std::unordered_map<const int32_t*, StartSet> _later;
     std::unordered_map<const int32_t*, std::optional<TermList>> _lists;
     OrdinalCache<std::vector<int32_t>> _starts;
     OrdinalCache<std::vector<int32_t>> _childStarts;
@@ -125,6 +146,8 @@ class StructureWalk {
         std::span<const int32_t> Terms;
         // Holds Terms when they were reordered for an occurrence of an All group.
         std::vector<int32_t> Reordered;
+        // The plan's facts of Terms when they are one of the map's own lists.
+        const StructurePlan::TermList* List = nullptr;
         size_t Begin = 0;
         size_t End = 0;
         size_t Depth = 0;
@@ -138,11 +161,16 @@ class StructureWalk {
                     const Frame& frame);
     size_t WalkAll(int32_t ordinal, const TermFacts& facts, size_t position, size_t head,
                    const Frame& frame);
+    // The start segments of the later siblings of the term at position, null for the last
+    // term; own holds them for a reordered list.
+    const StructurePlan::StartSet* Later(size_t position, const Frame& frame,
+                                         std::optional<StructurePlan::StartSet>& own) const;
     // End of the extent of the term at position j, and whether a later sibling starts there.
     size_t ExtentEnd(size_t position, size_t head, const Frame& frame, bool& found) const;
-    // copy: the terms live in scratch space, so the frame keeps its own list.
-    void Push(std::span<const int32_t> terms, bool copy, size_t begin, size_t end,
-              const Frame& parent);
+    // copy: the terms live in scratch space, so the frame keeps its own list. list: the plan's
+    // facts of terms when they are one of the map's own lists.
+    void Push(std::span<const int32_t> terms, bool copy, const StructurePlan::TermList* list,
+              size_t begin, size_t end, const Frame& parent);
     // 103 named by ordinal when the term is mandatory.
     void Missing(const Term& term, int32_t ordinal, size_t head, const Frame& frame);
     void Mark(size_t at);

@@ -34,27 +34,34 @@ X12Validator::EnvelopeTag EnvelopeOf(const std::optional<std::string>& tag) {
     return Tag::None;
 }
 
-// Cuts a segment's elements, by the reader's separator masks where it has them.
-class ElementCursor {
+// Cuts text at a separator, by the reader's mask of that separator where it has one. The mask
+// covers the segment that text lies in and holds a bit at the segment's end, so a cut is
+// always found.
+class PieceCut {
   public:
-    ElementCursor(std::string_view segment, const SeparatorText& separator,
-                  const SegmentMasks* masks)
-        : _pieces(segment, separator), _masks(masks), _text(segment) {}
+    PieceCut(std::string_view text, const SeparatorText& separator, const uint64_t* bits,
+             const char* segment)
+        : _pieces(text, separator),
+          _bits(bits),
+          _segment(segment),
+          _start(bits != nullptr ? static_cast<unsigned>(text.data() - segment) : 0),
+          _end(_start + static_cast<unsigned>(text.size())) {}
     bool Next(std::string_view& piece) {
-        if (_masks == nullptr) return _pieces.Next(piece);
-        if (_start > _text.size()) return false;
-        // The masks hold a bit at the segment's end, so a cut is always found.
-        const unsigned stop = SegmentMasks::Lowest(SegmentMasks::From(_masks->Elements, _start));
-        piece = std::string_view(_text.data() + _start, stop - _start);
+        if (_bits == nullptr) return _pieces.Next(piece);
+        if (_start > _end) return false;
+        const unsigned stop =
+            std::min(SegmentMasks::Lowest(SegmentMasks::From(*_bits, _start)), _end);
+        piece = std::string_view(_segment + _start, stop - _start);
         _start = stop + 1;
         return true;
     }
 
   private:
     PieceCursor _pieces;
-    const SegmentMasks* _masks;
-    std::string_view _text;
-    unsigned _start = 0;
+    const uint64_t* _bits;
+    const char* _segment;
+    unsigned _start;
+    unsigned _end;
 };
 
 bool IsCritical(int32_t code) {
@@ -224,59 +231,74 @@ bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::s
 
 void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks* masks,
                                    SegmentPlan& plan, int32_t index, const FSet& map) {
-    const Segment& definition = *plan.Definition;
-    const Term& segmentTerm = *plan.SegmentTerm;
     std::optional<RuleContext> ruleContext;
-    if (Options.SnipLevel >= 4 && definition.Rules) {
-        ruleContext.emplace(*definition.Rules, segmentTerm.O, index);
+    if (Options.SnipLevel >= 4 && plan.Definition->Rules) {
+        ruleContext.emplace(*plan.Definition->Rules, plan.SegmentTerm->O, index);
     }
-    // A plain pointer stays in a register across the loop's calls, the optional's flag not.
-    RuleContext* const rules = ruleContext ? &*ruleContext : nullptr;
     const bool balancing = Options.SnipLevel >= 3 && !_balancingRules.empty();
     // Most segments hold no repetition separator: one search spares one per value.
     _segmentRepeats =
         _repetitionSeparator && _repetitionSeparator->Find(segment) != std::string_view::npos;
-    ElementCursor pieces(segment, _elementSeparator, masks);
+    _masks = masks;
+    _segment = segment.data();
+    // Most segments are checked without rules or balancing: their loop leaves both out.
+    if (ruleContext || balancing) {
+        CheckValues<true>(segment, plan, index, ruleContext ? &*ruleContext : nullptr, balancing,
+                          map);
+        if (ruleContext) ruleContext->Validate(_findings);
+    } else {
+        CheckValues<false>(segment, plan, index, nullptr, false, map);
+    }
+    if (!_findings.empty()) AddFindings(map);
+}
+
+template <bool Collecting>
+void X12Validator::CheckValues(std::string_view segment, SegmentPlan& plan, int32_t index,
+                               RuleContext* rules, bool balancing, const FSet& map) {
+    PieceCut pieces(segment, _elementSeparator, _masks ? &_masks->Elements : nullptr, _segment);
     std::string_view piece;
     pieces.Next(piece);  // the tag
     // A pointer rather than an optional: an optional passed by value stalls on its flag byte.
     std::string_view before;
     const std::string_view* previous = nullptr;
-    int32_t elementIndex = 0;
+    ValuePlace place{plan.SegmentTerm->O, index, 0, 0, 0};
     bool more = true;
     for (ElementSlot& slot : plan.Elements) {
         more = more && pieces.Next(piece);
         // Past the segment's last value only the terms that need a look remain.
-        if (!more && !rules && !balancing && static_cast<size_t>(elementIndex) >= plan.Needed) {
+        if (!Collecting && !more && static_cast<size_t>(place.ElementIndex) >= plan.Needed) {
             break;
         }
         const std::string_view value = more ? piece : std::string_view();
-        if (rules && rules->Collects(elementIndex + 1)) {
-            rules->Record({elementIndex + 1, elementIndex, 0, 0, slot.Ordinal, value});
+        if constexpr (Collecting) {
+            if (rules && rules->Collects(place.ElementIndex + 1)) {
+                rules->Record(
+                    {place.ElementIndex + 1, place.ElementIndex, 0, 0, slot.Ordinal, value});
+            }
         }
         // Segments leave most of their optional elements out, and those need no check.
         if (!value.empty() || slot.Mandatory || !_componentSeparator) {
-            const ValuePlace place{segmentTerm.O, index, elementIndex, 0, 0};
             if (slot.Kind == TermKind::Element) {
                 ValidateElement(value, previous, slot, place, map);
             } else {
                 ValidateComposite(value, slot, place, map);
             }
         }
-        if (balancing) {
-            _balancingRules.Add(segmentTerm.O, index, slot.Ordinal, elementIndex + 1, value,
-                                _findings);
+        if constexpr (Collecting) {
+            if (balancing) {
+                _balancingRules.Add(place.SegmentOrdinal, index, slot.Ordinal,
+                                    place.ElementIndex + 1, value, _findings);
+            }
         }
         before = value;
         previous = &before;
-        ++elementIndex;
+        ++place.ElementIndex;
     }
     // However many pieces are left, and a trailing separator leaves an empty one.
     if (pieces.Next(piece)) {
-        AddFinding(segmentTerm.O, index, 13, elementIndex + 1, 0, 0, 0, std::nullopt, map);
+        AddFinding(place.SegmentOrdinal, index, 13, place.ElementIndex + 1, 0, 0, 0, std::nullopt,
+                   map);
     }
-    if (rules) rules->Validate(_findings);
-    if (!_findings.empty()) AddFindings(map);
 }
 
 void X12Validator::ValidateElement(std::string_view value, const std::string_view* previous,
@@ -287,15 +309,23 @@ void X12Validator::ValidateElement(std::string_view value, const std::string_vie
         }
     };
     if (value.empty()) return missing();
-    if (!CutsIntoRepetitions(value, slot)) {
-        ValidateSingleElement(value, previous, slot, place,
-                              _repetitionSeparator ? 1 : place.Repetition, map);
-        return;
-    }
+    if (CutsIntoRepetitions(value, slot))
+        return ValidateRepetitions(value, previous, slot, place, map);
+    ValidateSingleElement(value, previous, slot, place, _repetitionSeparator ? 1 : place.Repetition,
+                          map);
+}
+
+void X12Validator::ValidateRepetitions(std::string_view value, const std::string_view* previous,
+                                       ElementSlot& slot, const ValuePlace& place,
+                                       const FSet& map) {
     const int32_t count = ForEachRepetition(value, [&](std::string_view piece, int32_t number) {
         ValidateSingleElement(piece, previous, slot, place, number, map);
     });
-    if (count == 0) return missing();
+    if (count == 0) {
+        if (slot.Mandatory)
+            RecordValue(slot.Ordinal, place, place.Repetition, 11, std::nullopt, map);
+        return;
+    }
     if (slot.MaximumUse && *slot.MaximumUse < count) {
         RecordValue(slot.Ordinal, place, count, 21, value, map);
     }
@@ -357,7 +387,7 @@ void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan
         ruleContext.emplace(*plan.Definition->Rules, place.SegmentOrdinal, place.Index);
     }
     RuleContext* const rules = ruleContext ? &*ruleContext : nullptr;
-    PieceCursor pieces(value, *_componentSeparator);
+    PieceCut pieces(value, *_componentSeparator, _masks ? &_masks->Components : nullptr, _segment);
     std::string_view piece;
     std::string_view previous;
     ValuePlace at{place.SegmentOrdinal, place.Index, place.ElementIndex, 0, repetition};

@@ -22,6 +22,7 @@
 namespace x12 {
 
 class FSet;
+class RuleContext;
 class StructurePlan;
 
 // Drives the validation of one reader: the envelope bookkeeping and element checks of every
@@ -139,6 +140,10 @@ class X12Validator {
                          StructurePlan& plan);
     void ValidateSegment(std::string_view segment, const SegmentMasks* masks, SegmentPlan& plan,
                          int32_t index, const FSet& map);
+    // The loop over a segment's values; Collecting: with rules or balancing to feed.
+    template <bool Collecting>
+    void CheckValues(std::string_view segment, SegmentPlan& plan, int32_t index, RuleContext* rules,
+                     bool balancing, const FSet& map);
     // Where a value stands: its segment term and 0-based position, its element and component
     // indexes, and the repetition of the composite it is a component of.
     struct ValuePlace {
@@ -155,6 +160,11 @@ class X12Validator {
                                                        const std::string_view* previous,
                                                        ElementSlot& slot, const ValuePlace& place,
                                                        const FSet& map);
+    // A value of a repeating term that holds the repetition separator: kept out of the loops,
+    // since few values repeat.
+    [[gnu::noinline]] void ValidateRepetitions(std::string_view value,
+                                               const std::string_view* previous, ElementSlot& slot,
+                                               const ValuePlace& place, const FSet& map);
     void ValidateComposite(std::string_view value, ElementSlot& slot, const ValuePlace& place,
                            const FSet& map);
     void ValidateSingleComposite(std::string_view value, CompositePlan& plan,
@@ -191,6 +201,9 @@ class X12Validator {
     // Whether the segment being checked holds the repetition separator at all; never without
     // one.
     bool _segmentRepeats = false;
+    // The reader's masks of the segment being checked, null without them, and its first byte.
+    const SegmentMasks* _masks = nullptr;
+    const char* _segment = nullptr;
 };
 
 }  // namespace x12
