@@ -143,12 +143,18 @@ int32_t WindowYear(int32_t twoDigits) {
     return twoDigits <= 49 ? 2000 + twoDigits : 1900 + twoDigits;
 }
 
-// The two patterns every date element uses, read straight from their digits; nullopt where
-// the value is not all ASCII digits of the pattern's length, which the pattern matcher reads.
-std::optional<bool> IsPlainDate(std::string_view value, std::string_view pattern) {
-    const bool longYear = pattern == kPeriodPattern;
-    if (!longYear && pattern != "yyMMdd") return std::nullopt;
-    if (value.size() != pattern.size()) return std::nullopt;
+// Whether a pattern is one of the two that every date element uses, and then whether its year
+// has four digits.
+std::optional<bool> PlainYear(std::string_view pattern) {
+    if (pattern == kPeriodPattern) return true;
+    if (pattern == "yyMMdd") return false;
+    return std::nullopt;
+}
+
+// A date of one of those two patterns, read straight from its digits; nullopt where the value
+// is not all ASCII digits of the pattern's length, which the pattern matcher reads.
+std::optional<bool> IsPlainDate(std::string_view value, bool longYear) {
+    if (value.size() != (longYear ? 8u : 6u)) return std::nullopt;
     int32_t digits[8];
     for (size_t i = 0; i < value.size(); ++i) {
         if (value[i] < '0' || value[i] > '9') return std::nullopt;
@@ -180,7 +186,9 @@ bool ElementValidator::IsDate(std::string_view value, std::string_view pattern) 
 
 bool ElementValidator::IsDate(std::string_view value, std::string_view pattern,
                               int32_t currentYear) {
-    if (const std::optional<bool> plain = IsPlainDate(value, pattern)) return *plain;
+    if (const std::optional<bool> longYear = PlainYear(pattern)) {
+        if (const std::optional<bool> plain = IsPlainDate(value, *longYear)) return *plain;
+    }
     std::optional<int32_t> year;
     int32_t month = 1;
     int32_t day = 1;
@@ -251,9 +259,7 @@ int32_t ElementValidator::ValidateX12Type(std::string_view value, const Element&
             if (codes.find_first_not_of(',') == std::string_view::npos) {
                 return ValidateAN(value, options);
             }
-            if (list != nullptr)
-                return list->Contains(value, CodeList::Pack(value)) ? 0
-                                                                    : ResultCode::InvalidEdiCode;
+            if (list != nullptr) return ValidateCode(value, *list);
             return SegmentHelper::ContainsCode(codes, value) ? 0 : ResultCode::InvalidEdiCode;
         case ValueCheck::Text:
             return ValidateAN(value, options);
@@ -306,7 +312,9 @@ int32_t ElementValidator::ValidateDtp(std::string_view value,
         if (parts > 0 && single) return ResultCode::DateMustNotBeRange;
         const std::string_view part = value.substr(
             start, dash == std::string_view::npos ? std::string_view::npos : dash - start);
-        if (!IsDate(TrimWhiteSpace(part), kPeriodPattern)) return ResultCode::InvalidDateFormat;
+        const std::string_view date = TrimWhiteSpace(part);
+        const std::optional<bool> plain = IsPlainDate(date, true);
+        if (!(plain ? *plain : IsDate(date, kPeriodPattern))) return ResultCode::InvalidDateFormat;
         ++parts;
         if (dash == std::string_view::npos) break;
         start = dash + 1;
@@ -376,8 +384,14 @@ int32_t ElementValidator::ValidateDate(std::string_view value, const ValidateOpt
     } else {
         return ResultCode::InvalidDateLength;
     }
-    if (options.DateFormat && !options.DateFormat->empty()) pattern = *options.DateFormat;
-    return IsDate(value, pattern, options.CurrentYear) ? 0 : ResultCode::InvalidDateFormat;
+    std::optional<bool> plain;
+    if (options.DateFormat && !options.DateFormat->empty()) {
+        pattern = *options.DateFormat;
+    } else {
+        plain = IsPlainDate(value, length == 8);
+    }
+    if (!plain) plain = IsDate(value, pattern, options.CurrentYear);
+    return *plain ? 0 : ResultCode::InvalidDateFormat;
 }
 
 int32_t ElementValidator::ValidateTime(std::string_view value, const ValidateOptions& options) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/options.h"
+#include "base/result_code.h"
 #include "model/records.h"
 #include "model/segment_helper.h"
 #include "model/text_units.h"
@@ -27,6 +28,10 @@ class ElementValidator {
     static int32_t ValidateX12Type(std::string_view value, const Element& element, ValueCheck check,
                                    const ValidateOptions& options, std::string_view codes,
                                    const CodeList* list);
+    // The code check of a value against a list made ready for many lookups.
+    static int32_t ValidateCode(std::string_view value, const CodeList& list) {
+        return list.Contains(value, CodeList::Pack(value)) ? 0 : ResultCode::InvalidEdiCode;
+    }
     // False where the type check passes every value: a type with no check, text with no syntax
     // set, a code element without codes.
     static bool ChecksValues(ValueCheck check, const ValidateOptions& options,

@@ -68,21 +68,46 @@ const StructurePlan::StartSet& StructurePlan::LaterStarts(std::span<const int32_
     return _later.emplace(key, std::move(later)).first->second;
 }
 
+StructurePlan::TermList::TermList(std::vector<TermEntry> entries)
+    : _entries(std::move(entries)), _nextWalked(_entries.size() + 1, _entries.size()) {
+    for (size_t j = _entries.size(); j-- > 0;) {
+        _nextWalked[j] = _entries[j].Walked ? j : _nextWalked[j + 1];
+    }
+    if (_entries.empty()) return;
+    int64_t low = _entries.front().Facts.Start;
+    int64_t high = low;
+    for (const TermEntry& entry : _entries) {
+        low = std::min<int64_t>(low, entry.Facts.Start);
+        high = std::max<int64_t>(high, entry.Facts.Start);
+    }
+    // A list's start segments are its own terms and their first children: close together.
+    constexpr int64_t kSpread = 256;
+    if (high - low >= static_cast<int64_t>(_entries.size()) * 8 + kSpread) return;
+    _low = static_cast<int32_t>(low);
+    _first.assign(static_cast<size_t>(high - low + 1), -1);
+    _nextSame.assign(_entries.size(), -1);
+    for (size_t j = _entries.size(); j-- > 0;) {
+        int32_t& first = _first[static_cast<size_t>(_entries[j].Facts.Start - low)];
+        _nextSame[j] = first;
+        first = static_cast<int32_t>(j);
+    }
+}
+
 const StructurePlan::TermList* StructurePlan::List(std::span<const int32_t> terms) {
     auto [it, added] = _lists.try_emplace(terms.data());
     if (!added) return it->second ? &*it->second : nullptr;
-    TermList list;
-    list.reserve(terms.size());
+    std::vector<TermEntry> entries;
+    entries.reserve(terms.size());
     try {
         for (int32_t ordinal : terms) {
             const TermFacts facts = Facts(ordinal);
             const bool placed = facts.Kind == TermKind::Segment || facts.Kind == TermKind::Loop;
-            list.push_back({facts, facts.Kind == TermKind::All || (placed && facts.Mandatory)});
+            entries.push_back({facts, facts.Kind == TermKind::All || (placed && facts.Mandatory)});
         }
     } catch (const X12Exception&) {
         return nullptr;
     }
-    it->second = std::move(list);
+    it->second.emplace(std::move(entries));
     return &*it->second;
 }
 
@@ -137,20 +162,19 @@ void StructureWalk::Run(std::span<const int32_t> terms) {
 void StructureWalk::Walk(const Frame& frame) {
     const StructurePlan::TermList* list = frame.List;
     size_t head = frame.Begin;
+    TermFacts own;
     for (size_t j = 0; j < frame.Terms.size(); ++j) {
-        TermFacts facts;
+        const TermFacts* known = &own;
         if (list != nullptr) {
             // Straight to the next term that starts at head or is walked anyway.
             const int32_t at = head < frame.End ? _ordinals[head] : 0;
-            while (j < frame.Terms.size() && !(*list)[j].Walked &&
-                   (head >= frame.End || (*list)[j].Facts.Start != at)) {
-                ++j;
-            }
+            j = list->Next(j, head < frame.End ? &at : nullptr);
             if (j == frame.Terms.size()) break;
-            facts = (*list)[j].Facts;
+            known = &(*list)[j].Facts;
         } else {
-            facts = _plan->Facts(frame.Terms[j]);
+            own = _plan->Facts(frame.Terms[j]);
         }
+        const TermFacts& facts = *known;
         const int32_t ordinal = frame.Terms[j];
         switch (facts.Kind) {
             case TermKind::Segment:

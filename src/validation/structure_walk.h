@@ -72,7 +72,40 @@ class StructurePlan {
         TermFacts Facts;
         bool Walked = false;
     };
-    using TermList = std::vector<TermEntry>;
+    class TermList {
+      public:
+        explicit TermList(std::vector<TermEntry> entries);
+        size_t size() const { return _entries.size(); }
+        const TermEntry& operator[](size_t j) const { return _entries[j]; }
+        // The first term at or after j that is walked anyway or, when start is given, starts
+        // with that segment; size() for none.
+        size_t Next(size_t j, const int32_t* start) const {
+            size_t next = _nextWalked[j];
+            if (start == nullptr) return next;
+            if (_first.empty()) {
+                for (; j < next; ++j) {
+                    if (_entries[j].Facts.Start == *start) return j;
+                }
+                return next;
+            }
+            const int64_t slot = int64_t{*start} - _low;
+            if (slot < 0 || slot >= static_cast<int64_t>(_first.size())) return next;
+            // Terms that share a start segment are chained in list order.
+            int32_t at = _first[static_cast<size_t>(slot)];
+            while (at >= 0 && static_cast<size_t>(at) < j) at = _nextSame[static_cast<size_t>(at)];
+            return at >= 0 ? std::min(next, static_cast<size_t>(at)) : next;
+        }
+
+      private:
+        std::vector<TermEntry> _entries;
+        // Per position, the first walked term at or after it.
+        std::vector<size_t> _nextWalked;
+        // Per start segment from _low, the first term with it, -1 for none; empty where the
+        // starts are too far apart for a table, and the terms are then searched in turn.
+        int32_t _low = 0;
+        std::vector<int32_t> _first;
+        std::vector<int32_t> _nextSame;
+    };
     const TermList* List(std::span<const int32_t> terms);
     // The start segments of an All group's children, in order, and one per child.
     const std::vector<int32_t>& Starts(int32_t ordinal, std::span<const int32_t> children);

@@ -114,7 +114,8 @@ bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, c
     if (trimmed.size() != segment.size()) masks = nullptr;
     segment = trimmed;
     if (!segment.empty()) {
-        SegmentPlan& plan = PlanSegment(ordinal, map);
+        SegmentPlan* known = _segments.Find(ordinal);
+        SegmentPlan& plan = known != nullptr ? *known : PlanSegment(ordinal, map);
         if (plan.Envelope != EnvelopeTag::None) {
             ValidateEnvelope(segment, plan, map, messageId, capped);
         } else if (!capped) {
@@ -187,7 +188,7 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
 void X12Validator::CollectSegment(std::string_view segment, SegmentPlan& plan, const FSet& map) {
     const Term& term = *plan.SegmentTerm;
     const Segment& definition = *plan.Definition;
-    if (!Options.SkipSeqCount) {
+    if (!Options.SkipSeqCount && !SeqContexts.empty()) {
         // The segment that opens the enclosing loop again ends the count of its last instance.
         const auto closed = SeqContexts.find(term.O);
         if (closed != SeqContexts.end()) {
@@ -236,9 +237,6 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
         ruleContext.emplace(*plan.Definition->Rules, plan.SegmentTerm->O, index);
     }
     const bool balancing = Options.SnipLevel >= 3 && !_balancingRules.empty();
-    // Most segments hold no repetition separator: one search spares one per value.
-    _segmentRepeats =
-        _repetitionSeparator && _repetitionSeparator->Find(segment) != std::string_view::npos;
     _masks = masks;
     _segment = segment.data();
     // Most segments are checked without rules or balancing: their loop leaves both out.
@@ -363,7 +361,7 @@ void X12Validator::ValidateComposite(std::string_view value, ElementSlot& slot,
 // the separator is part of the value.
 bool X12Validator::CutsIntoRepetitions(std::string_view value, const ElementSlot& slot) const {
     // The slot's flag first: it is at hand, and most terms do not repeat.
-    return slot.Repeats && _segmentRepeats &&
+    return slot.Repeats && _repetitionSeparator &&
            _repetitionSeparator->Find(value) != std::string_view::npos;
 }
 
@@ -391,8 +389,12 @@ void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan
     std::string_view piece;
     std::string_view previous;
     ValuePlace at{place.SegmentOrdinal, place.Index, place.ElementIndex, 0, repetition};
+    bool more = true;
     for (ElementSlot& component : plan.Components) {
-        const std::string_view text = pieces.Next(piece) ? piece : std::string_view();
+        more = more && pieces.Next(piece);
+        // Past the last component only the mandatory ones need a look.
+        if (!more && !rules && static_cast<size_t>(at.ComponentIndex) >= plan.Needed) break;
+        const std::string_view text = more ? piece : std::string_view();
         if (rules && rules->Collects(at.ComponentIndex + 1)) {
             rules->Record({at.ComponentIndex + 1, at.ElementIndex, at.ComponentIndex, repetition,
                            component.Ordinal, text});
@@ -420,7 +422,9 @@ void X12Validator::ValidateSingleElement(std::string_view value, const std::stri
     // Only a code check reads the code list, which lives apart from the slot.
     const bool coded = checks.Check == ValueCheck::Code;
     int32_t code = 0;
-    if (checks.Typed) {
+    if (checks.Listed) {
+        code = ElementValidator::ValidateCode(value, slot.Element->Packed);
+    } else if (checks.Typed) {
         code = ElementValidator::ValidateX12Type(value, *checks.Definition, checks.Check, Options,
                                                  coded ? slot.Element->Codes : std::string_view(),
                                                  coded ? &slot.Element->Packed : nullptr);
@@ -475,6 +479,7 @@ X12Validator::CompositePlan& X12Validator::PlanComposite(const Term& term, const
     if (plan.Definition->S) {
         for (int32_t componentOrdinal : *plan.Definition->S) {
             plan.Components.emplace_back(map.GetTerm(componentOrdinal));
+            if (plan.Components.back().Mandatory) plan.Needed = plan.Components.size();
         }
     }
     return _composites.Add(term.O, std::move(plan));
@@ -492,6 +497,8 @@ const X12Validator::ElementPlan& X12Validator::PlanElement(const Term& term, con
     checks.Min = definition.Min;
     checks.Max = definition.Max;
     checks.Typed = ElementValidator::ChecksValues(checks.Check, Options, codes);
+    checks.Listed =
+        checks.Check == ValueCheck::Code && codes.find_first_not_of(',') != std::string_view::npos;
     return _elements.Add(term.O, {checks, codes, CodeList(codes, true)});
 }
 

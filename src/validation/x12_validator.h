@@ -71,6 +71,8 @@ class X12Validator {
         // False where the type check passes every value: text with no syntax set, a code
         // element without codes, a type with no check.
         bool Typed = true;
+        // A code element with codes: its type check is a lookup in the element plan's list.
+        bool Listed = false;
         int32_t Min = 0;
         int32_t Max = 0;
     };
@@ -118,6 +120,8 @@ class X12Validator {
     struct CompositePlan {
         const Composite* Definition = nullptr;
         std::vector<ElementSlot> Components;
+        // How many leading components an absent value still needs a look at.
+        size_t Needed = 0;
     };
     SegmentPlan& PlanSegment(int32_t ordinal, const FSet& map);
     CompositePlan& PlanComposite(const Term& term, const FSet& map);
@@ -198,9 +202,6 @@ class X12Validator {
     SeparatorText _elementSeparator;
     std::optional<SeparatorText> _componentSeparator;
     std::optional<SeparatorText> _repetitionSeparator;
-    // Whether the segment being checked holds the repetition separator at all; never without
-    // one.
-    bool _segmentRepeats = false;
     // The reader's masks of the segment being checked, null without them, and its first byte.
     const SegmentMasks* _masks = nullptr;
     const char* _segment = nullptr;
