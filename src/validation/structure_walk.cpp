@@ -32,7 +32,6 @@ StructurePlan::TermFacts StructurePlan::AddFacts(int32_t ordinal) {
         facts.Children = &_map.GetLoop(facts.Definition->Id);
         facts.Start = facts.Kind == TermKind::Loop ? facts.Children->S->front() : 0;
     }
-    constexpr int32_t kDenseLimit = 1 << 16;
     if (ordinal >= 0 && ordinal < kDenseLimit) {
         const auto slot = static_cast<size_t>(ordinal);
         if (slot >= _dense.size()) _dense.resize(slot + 1);
@@ -45,7 +44,7 @@ StructurePlan::TermFacts StructurePlan::AddFacts(int32_t ordinal) {
 StructurePlan::StartSet::StartSet(std::vector<int32_t> starts) {
     for (int32_t ordinal : starts) {
         const auto bit = static_cast<uint32_t>(ordinal);
-        if (bit < kDenseLimit) {
+        if (bit < static_cast<uint32_t>(kDenseLimit)) {
             _limit = std::max(_limit, bit + 1);
         } else {
             _others.push_back(ordinal);
@@ -54,9 +53,20 @@ StructurePlan::StartSet::StartSet(std::vector<int32_t> starts) {
     _bits.assign((_limit + 63) / 64, 0);
     for (int32_t ordinal : starts) {
         const auto bit = static_cast<uint32_t>(ordinal);
-        if (bit < kDenseLimit) _bits[bit >> 6] |= uint64_t{1} << (bit & 63);
+        if (bit < static_cast<uint32_t>(kDenseLimit)) _bits[bit >> 6] |= uint64_t{1} << (bit & 63);
     }
     std::sort(_others.begin(), _others.end());
+}
+
+const StructurePlan::TermList* StructurePlan::AddChildList(int32_t ordinal,
+                                                           std::span<const int32_t> children) {
+    const TermList* list = List(children);
+    if (ordinal >= 0 && ordinal < kDenseLimit) {
+        const auto slot = static_cast<size_t>(ordinal);
+        if (slot >= _childLists.size()) _childLists.resize(slot + 1);
+        _childLists[slot] = {list, true};
+    }
+    return list;
 }
 
 const StructurePlan::StartSet& StructurePlan::LaterStarts(std::span<const int32_t> terms,
@@ -222,7 +232,7 @@ size_t StructureWalk::WalkLoop(int32_t ordinal, const TermFacts& facts, size_t p
         return head;
     }
     const std::span<const int32_t> children(*loop.S);
-    const StructurePlan::TermList* list = _plan->List(children);
+    const StructurePlan::TermList* list = _plan->ChildList(ordinal, children);
     std::optional<StructurePlan::StartSet> own;
     const StructurePlan::StartSet* later = Later(position, frame, own);
     // One pass finds both where the extent ends and where each occurrence starts.
@@ -264,7 +274,7 @@ size_t StructureWalk::WalkAll(int32_t ordinal, const TermFacts& facts, size_t po
     bool found = false;
     const size_t end = ExtentEnd(position, head, frame, found);
     if (end - head == 1) {
-        Push(children, false, _plan->List(children), head, end, frame);
+        Push(children, false, _plan->ChildList(ordinal, children), head, end, frame);
         _last = _positions[head];
         return found ? end : head;
     }
@@ -279,7 +289,8 @@ size_t StructureWalk::WalkAll(int32_t ordinal, const TermFacts& facts, size_t po
         const std::span<const int32_t> sorted =
             SegmentHelper::SortAllSequence(childStarts, children, seen, scratch);
         const bool copy = sorted.data() != children.data();
-        Push(sorted, copy, copy ? nullptr : _plan->List(children), start, stop, frame);
+        Push(sorted, copy, copy ? nullptr : _plan->ChildList(ordinal, children), start, stop,
+             frame);
         ++occurrences;
     };
     int32_t previous = 0;

@@ -24,6 +24,9 @@ class StructurePlan {
   public:
     explicit StructurePlan(const FSet& map) : _map(map) {}
 
+    // The usual small ordinals are kept in flat tables; a hostile map may use any 32-bit value.
+    static constexpr int32_t kDenseLimit = 1 << 16;
+
     struct TermFacts {
         const Term* Definition = nullptr;
         TermKind Kind = TermKind::Segment;
@@ -50,14 +53,13 @@ class StructurePlan {
         explicit StartSet(std::vector<int32_t> starts);
         bool Contains(int32_t ordinal) const {
             const auto bit = static_cast<uint32_t>(ordinal);
-            if (bit < kDenseLimit) {
+            if (bit < static_cast<uint32_t>(kDenseLimit)) {
                 return bit < _limit && ((_bits[bit >> 6] >> (bit & 63)) & 1) != 0;
             }
             return std::binary_search(_others.begin(), _others.end(), ordinal);
         }
 
       private:
-        static constexpr uint32_t kDenseLimit = 1 << 16;
         std::vector<uint64_t> _bits;
         uint32_t _limit = 0;
         std::vector<int32_t> _others;
@@ -107,6 +109,14 @@ class StructurePlan {
         std::vector<int32_t> _nextSame;
     };
     const TermList* List(std::span<const int32_t> terms);
+    // The list of a loop's or All group's children, by the group term's ordinal.
+    const TermList* ChildList(int32_t ordinal, std::span<const int32_t> children) {
+        const auto slot = static_cast<size_t>(ordinal);
+        if (ordinal >= 0 && slot < _childLists.size() && _childLists[slot].Known) {
+            return _childLists[slot].List;
+        }
+        return AddChildList(ordinal, children);
+    }
     // The start segments of an All group's children, in order, and one per child.
     const std::vector<int32_t>& Starts(int32_t ordinal, std::span<const int32_t> children);
     const std::vector<int32_t>& ChildStarts(int32_t ordinal, std::span<const int32_t> children);
@@ -115,6 +125,7 @@ class StructurePlan {
 
   private:
     TermFacts AddFacts(int32_t ordinal);
+    const TermList* AddChildList(int32_t ordinal, std::span<const int32_t> children);
 
     const FSet& _map;
     // The usual small ordinals in one flat table, read at every term of every occurrence.
@@ -122,6 +133,11 @@ class StructurePlan {
     OrdinalCache<TermFacts> _facts;
     std::unordered_map<const int32_t*, StartSet> _later;
     std::unordered_map<const int32_t*, std::optional<TermList>> _lists;
+    struct KnownList {
+        const TermList* List = nullptr;
+        bool Known = false;
+    };
+    std::vector<KnownList> _childLists;
     OrdinalCache<std::vector<int32_t>> _starts;
     OrdinalCache<std::vector<int32_t>> _childStarts;
 };
