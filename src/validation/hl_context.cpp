@@ -69,26 +69,18 @@ HlList::HlList(const std::vector<HlContext>& list) : _list(list) {
     _byId.reserve(list.size());
     _parentIds.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        _byId[list[i].Id].push_back(i);
+        ++_byId.try_emplace(list[i].Id, IdPlaces{i, 0}).first->second.Count;
         _parentIds.insert(list[i].ParentId);
         if (list[i].MapParent) _hipaa = true;
     }
 }
 
-const std::vector<size_t>* HlList::WithId(std::string_view id) const {
+const HlList::IdPlaces* HlList::WithId(std::string_view id) const {
     const auto found = _byId.find(id);
     return found == _byId.end() ? nullptr : &found->second;
 }
 
 bool HlContext::HasChildHL(const HlList& list) const { return list.NamesAsParent(Id); }
-
-std::vector<const HlContext*> HlContext::GetParents(const HlList& list) const {
-    std::vector<const HlContext*> parents;
-    if (const std::vector<size_t>* positions = list.WithId(ParentId)) {
-        for (size_t position : *positions) parents.push_back(&list.Items()[position]);
-    }
-    return parents;
-}
 
 std::optional<int32_t> HlContext::GetIdInt() const {
     if (Id.empty()) return std::nullopt;
@@ -100,10 +92,10 @@ HlContext::Fault HlContext::FirstFault(const HlList& list, bool skipHlSeq) const
     const HlContext* parent = nullptr;
     if (MapParent) {
         parent = &items.at(*MapParent);
-    } else {
-        const std::vector<const HlContext*> candidates = GetParents(list);
-        if (candidates.size() > 1) return {ResultCode::ParentMustBeOnlyOne, 2};
-        if (candidates.size() == 1) parent = candidates.front();
+    } else if (const HlList::IdPlaces* parents = list.WithId(ParentId)) {
+        // The HLs whose identifier is this HL's parent identifier.
+        if (parents->Count > 1) return {ResultCode::ParentMustBeOnlyOne, 2};
+        parent = &items[parents->First];
     }
     const HlContext* previous = _position > 0 ? &items.at(_position - 1) : nullptr;
     const bool childless = IsOne(ChildCode) && !HasChildHL(list);
@@ -140,7 +132,7 @@ void HlContext::Validate(const HlList& list, bool skipHlSeq, ValidationSet& vali
     Fault fault = FirstFault(list, skipHlSeq);
     // An identifier that an earlier HL of the set already has makes parent references
     // ambiguous, whether or not the numbers are checked for sequence.
-    if (fault.Code == 0 && !Id.empty() && list.WithId(Id)->front() != _position)
+    if (fault.Code == 0 && !Id.empty() && list.WithId(Id)->First != _position)
         fault = {ResultCode::IdNotSequential, 1};
     if (fault.Code != 0) AddError(fault.Code, fault.Position, validationSet, map);
 }

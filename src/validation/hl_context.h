@@ -23,14 +23,18 @@ class HlList {
     explicit HlList(const std::vector<HlContext>& list);
 
     const std::vector<HlContext>& Items() const { return _list; }
-    // Positions of the HLs whose identifier is id, in list order.
-    const std::vector<size_t>* WithId(std::string_view id) const;
+    // The first HL whose identifier is id, and how many have it.
+    struct IdPlaces {
+        size_t First = 0;
+        size_t Count = 0;
+    };
+    const IdPlaces* WithId(std::string_view id) const;
     bool NamesAsParent(std::string_view id) const { return _parentIds.contains(id); }
     bool IsHipaa() const { return _hipaa; }
 
   private:
     const std::vector<HlContext>& _list;
-    std::unordered_map<std::string_view, std::vector<size_t>> _byId;
+    std::unordered_map<std::string_view, IdPlaces> _byId;
     std::unordered_set<std::string_view> _parentIds;
     bool _hipaa = false;
 };
@@ -45,8 +49,6 @@ class HlContext {
 
     // Whether some HL of the list names this one as its parent.
     bool HasChildHL(const HlList& list) const;
-    // The HLs of the list whose identifier is this HL's parent identifier, in list order.
-    std::vector<const HlContext*> GetParents(const HlList& list) const;
     // Whether the map nests the HL loops of the transaction set.
     static bool IsHipaa(const HlList& list) { return list.IsHipaa(); }
     std::optional<int32_t> GetIdInt() const;
