@@ -314,6 +314,11 @@ int32_t ElementValidator::ValidateDtp(std::string_view value,
     if (!single && !is("RD8")) return 0;
     if (value.empty() || value.front() == '-' || value.back() == '-')
         return ResultCode::InvalidDateFormat;
+    // The usual value: one date of eight digits, with no range mark or space to look for.
+    if (const std::optional<bool> plain = IsPlainDate(value, true)) {
+        if (!*plain) return ResultCode::InvalidDateFormat;
+        return single ? 0 : ResultCode::DateMustBeRange;
+    }
     size_t start = 0;
     int32_t parts = 0;
     for (;;) {

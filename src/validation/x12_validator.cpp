@@ -42,26 +42,29 @@ class PieceCut {
     PieceCut(std::string_view text, const SeparatorText& separator, const uint64_t* bits,
              const char* segment)
         : _pieces(text, separator),
-          _bits(bits),
+          _masked(bits != nullptr),
           _segment(segment),
-          _start(bits != nullptr ? static_cast<unsigned>(text.data() - segment) : 0),
-          _end(_start + static_cast<unsigned>(text.size())) {}
+          _start(_masked ? static_cast<unsigned>(text.data() - segment) : 0),
+          _end(_start + static_cast<unsigned>(text.size())),
+          _rest(_masked ? SegmentMasks::From(*bits, _start) : 0) {}
     bool Next(std::string_view& piece) {
-        if (_bits == nullptr) return _pieces.Next(piece);
+        if (!_masked) return _pieces.Next(piece);
         if (_start > _end) return false;
-        const unsigned stop =
-            std::min(SegmentMasks::Lowest(SegmentMasks::From(*_bits, _start)), _end);
+        // The bits not yet used are those from _start on, so each cut takes the lowest.
+        const unsigned stop = std::min(SegmentMasks::Lowest(_rest), _end);
         piece = std::string_view(_segment + _start, stop - _start);
         _start = stop + 1;
+        _rest &= _rest - 1;
         return true;
     }
 
   private:
     PieceCursor _pieces;
-    const uint64_t* _bits;
+    bool _masked;
     const char* _segment;
     unsigned _start;
     unsigned _end;
+    uint64_t _rest;
 };
 
 bool IsCritical(int32_t code) {
@@ -234,7 +237,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
                                    SegmentPlan& plan, int32_t index, const FSet& map) {
     std::optional<RuleContext> ruleContext;
     if (Options.SnipLevel >= 4 && plan.Definition->Rules) {
-        ruleContext.emplace(*plan.Definition->Rules, plan.SegmentTerm->O, index);
+        ruleContext.emplace(*plan.Definition->Rules, plan.Ordinal, index);
     }
     const bool balancing = Options.SnipLevel >= 3 && !_balancingRules.empty();
     _masks = masks;
@@ -259,7 +262,9 @@ void X12Validator::CheckValues(std::string_view segment, SegmentPlan& plan, int3
     // A pointer rather than an optional: an optional passed by value stalls on its flag byte.
     std::string_view before;
     const std::string_view* previous = nullptr;
-    ValuePlace place{plan.SegmentTerm->O, index, 0, 0, 0};
+    ValuePlace place{plan.Ordinal, index, 0, 0, 0};
+    // Without a component separator every value is looked at, to fail at the first composite.
+    const bool allChecked = !_componentSeparator;
     bool more = true;
     for (ElementSlot& slot : plan.Elements) {
         more = more && pieces.Next(piece);
@@ -275,7 +280,7 @@ void X12Validator::CheckValues(std::string_view segment, SegmentPlan& plan, int3
             }
         }
         // Segments leave most of their optional elements out, and those need no check.
-        if (!value.empty() || slot.Mandatory || !_componentSeparator) {
+        if (!value.empty() || slot.Mandatory || allChecked) {
             if (slot.Kind == TermKind::Element) {
                 ValidateElement(value, previous, slot, place, map);
             } else {
@@ -450,6 +455,7 @@ X12Validator::SegmentPlan& X12Validator::PlanSegment(int32_t ordinal, const FSet
     if (SegmentPlan* known = _segments.Find(ordinal)) return *known;
     SegmentPlan plan;
     plan.SegmentTerm = &map.GetTerm(ordinal);
+    plan.Ordinal = plan.SegmentTerm->O;
     plan.Definition = &map.GetSegment(plan.SegmentTerm->Id);
     plan.Envelope = EnvelopeOf(plan.Definition->Tag);
     plan.Counted = plan.Definition->SeqC && !plan.Definition->SeqC->empty();

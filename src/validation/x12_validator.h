@@ -97,6 +97,8 @@ class X12Validator {
     // records never change once added, so the pointers stay valid.
     struct SegmentPlan {
         const Term* SegmentTerm = nullptr;
+        // The term's own ordinal, at hand for every finding's place.
+        int32_t Ordinal = 0;
         const Segment* Definition = nullptr;
         EnvelopeTag Envelope = EnvelopeTag::None;
         // The element and composite terms of a data segment.
@@ -142,8 +144,8 @@ class X12Validator {
     void ValidateMessage(std::span<const std::pair<int32_t, int32_t>> segments,
                          const Message& definition, const ParsedInput& payload,
                          StructurePlan& plan);
-    void ValidateSegment(std::string_view segment, const SegmentMasks* masks, SegmentPlan& plan,
-                         int32_t index, const FSet& map);
+    [[gnu::noinline]] void ValidateSegment(std::string_view segment, const SegmentMasks* masks,
+                                           SegmentPlan& plan, int32_t index, const FSet& map);
     // The loop over a segment's values; Collecting: with rules or balancing to feed.
     template <bool Collecting>
     void CheckValues(std::string_view segment, SegmentPlan& plan, int32_t index, RuleContext* rules,
