@@ -1,5 +1,6 @@
 #include "validation/hl_context.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/result_code.h"
@@ -47,12 +48,22 @@ HlContext::HlContext(std::string_view segment, const Segment& definition, const 
 void HlTrail::Add(std::string_view segment, const Segment& definition, const Term& term,
                   int32_t index, const SeparatorText& separator, int32_t mapParent) {
     std::optional<size_t> parent;
+    // A set's HLs are of a few terms: a short list is searched faster than a table.
+    auto lastOf = [this](int32_t ordinal) {
+        return std::find_if(_lastByTerm.begin(), _lastByTerm.end(),
+                            [ordinal](const auto& last) { return last.first == ordinal; });
+    };
     if (mapParent != -1) {
-        const auto found = _lastByTerm.find(mapParent);
+        const auto found = lastOf(mapParent);
         if (found != _lastByTerm.end()) parent = found->second;
     }
     _items.emplace_back(segment, definition, term, index, separator, parent, _items.size());
-    _lastByTerm[term.O] = _items.size() - 1;
+    const auto own = lastOf(term.O);
+    if (own != _lastByTerm.end()) {
+        own->second = _items.size() - 1;
+    } else {
+        _lastByTerm.emplace_back(term.O, _items.size() - 1);
+    }
 }
 
 void HlTrail::Validate(bool skipHlSeq, ValidationSet& validationSet, const FSet& map) const {
@@ -66,18 +77,35 @@ void HlTrail::Clear() {
 }
 
 HlList::HlList(const std::vector<HlContext>& list) : _list(list) {
-    _byId.reserve(list.size());
-    _parentIds.reserve(list.size());
+    // At most two identifiers per HL, in a table at most half full.
+    size_t size = 4;
+    while (size < list.size() * 4) size *= 2;
+    _entries.resize(size);
+    _mask = size - 1;
     for (size_t i = 0; i < list.size(); ++i) {
-        ++_byId.try_emplace(list[i].Id, IdPlaces{i, 0}).first->second.Count;
-        _parentIds.insert(list[i].ParentId);
+        IdPlaces& places = Add(list[i].Id).Places;
+        if (places.Count++ == 0) places.First = i;
+        Add(list[i].ParentId).Parent = true;
         if (list[i].MapParent) _hipaa = true;
     }
 }
 
-const HlList::IdPlaces* HlList::WithId(std::string_view id) const {
-    const auto found = _byId.find(id);
-    return found == _byId.end() ? nullptr : &found->second;
+HlList::Entry& HlList::Add(std::string_view id) {
+    size_t at = std::hash<std::string_view>()(id) & _mask;
+    while (_entries[at].Used && _entries[at].Id != id) at = (at + 1) & _mask;
+    Entry& entry = _entries[at];
+    entry.Id = id;
+    entry.Used = true;
+    return entry;
+}
+
+const HlList::Entry* HlList::Find(std::string_view id) const {
+    size_t at = std::hash<std::string_view>()(id) & _mask;
+    while (_entries[at].Used) {
+        if (_entries[at].Id == id) return &_entries[at];
+        at = (at + 1) & _mask;
+    }
+    return nullptr;
 }
 
 bool HlContext::HasChildHL(const HlList& list) const { return list.NamesAsParent(Id); }

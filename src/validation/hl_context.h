@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/records.h"
@@ -28,14 +27,31 @@ class HlList {
         size_t First = 0;
         size_t Count = 0;
     };
-    const IdPlaces* WithId(std::string_view id) const;
-    bool NamesAsParent(std::string_view id) const { return _parentIds.contains(id); }
+    const IdPlaces* WithId(std::string_view id) const {
+        const Entry* entry = Find(id);
+        return entry != nullptr && entry->Places.Count > 0 ? &entry->Places : nullptr;
+    }
+    bool NamesAsParent(std::string_view id) const {
+        const Entry* entry = Find(id);
+        return entry != nullptr && entry->Parent;
+    }
     bool IsHipaa() const { return _hipaa; }
 
   private:
+    // One identifier, as some HL's own or parent identifier, in an open table made once per
+    // transaction set: the checks look up three identifiers per HL.
+    struct Entry {
+        std::string_view Id;
+        IdPlaces Places;
+        bool Parent = false;
+        bool Used = false;
+    };
+    Entry& Add(std::string_view id);
+    const Entry* Find(std::string_view id) const;
+
     const std::vector<HlContext>& _list;
-    std::unordered_map<std::string_view, IdPlaces> _byId;
-    std::unordered_set<std::string_view> _parentIds;
+    std::vector<Entry> _entries;
+    size_t _mask = 0;
     bool _hipaa = false;
 };
 
@@ -98,7 +114,8 @@ class HlTrail {
 
   private:
     std::vector<HlContext> _items;
-    std::unordered_map<int32_t, size_t> _lastByTerm;
+    // The position of the last HL of each term, by term ordinal.
+    std::vector<std::pair<int32_t, size_t>> _lastByTerm;
 };
 
 }  // namespace x12
