@@ -34,21 +34,17 @@ X12Validator::EnvelopeTag EnvelopeOf(const std::optional<std::string>& tag) {
     return Tag::None;
 }
 
-// Cuts text at a separator, by the reader's mask of that separator where it has one. The mask
-// covers the segment that text lies in and holds a bit at the segment's end, so a cut is
-// always found.
-class PieceCut {
+// Cuts text at a separator by the reader's mask of it, which covers the segment that text lies
+// in and holds a bit at the segment's end, so that a cut is always found. Its state is a few
+// scalars, which the loops over values keep in registers.
+class MaskCut {
   public:
-    PieceCut(std::string_view text, const SeparatorText& separator, const uint64_t* bits,
-             const char* segment)
-        : _pieces(text, separator),
-          _masked(bits != nullptr),
-          _segment(segment),
-          _start(_masked ? static_cast<unsigned>(text.data() - segment) : 0),
+    MaskCut(std::string_view text, uint64_t bits, const char* segment)
+        : _segment(segment),
+          _start(static_cast<unsigned>(text.data() - segment)),
           _end(_start + static_cast<unsigned>(text.size())),
-          _rest(_masked ? SegmentMasks::From(*bits, _start) : 0) {}
+          _rest(SegmentMasks::From(bits, _start)) {}
     bool Next(std::string_view& piece) {
-        if (!_masked) return _pieces.Next(piece);
         if (_start > _end) return false;
         // The bits not yet used are those from _start on, so each cut takes the lowest.
         const unsigned stop = std::min(SegmentMasks::Lowest(_rest), _end);
@@ -59,8 +55,6 @@ class PieceCut {
     }
 
   private:
-    PieceCursor _pieces;
-    bool _masked;
     const char* _segment;
     unsigned _start;
     unsigned _end;
@@ -244,19 +238,22 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
     _segment = segment.data();
     // Most segments are checked without rules or balancing: their loop leaves both out.
     if (ruleContext || balancing) {
-        CheckValues<true>(segment, plan, index, ruleContext ? &*ruleContext : nullptr, balancing,
-                          map);
+        CheckValues<true>(PieceCursor(segment, _elementSeparator), plan, index,
+                          ruleContext ? &*ruleContext : nullptr, balancing, map);
         if (ruleContext) ruleContext->Validate(_findings);
+    } else if (masks != nullptr) {
+        CheckValues<false>(MaskCut(segment, masks->Elements, _segment), plan, index, nullptr, false,
+                           map);
     } else {
-        CheckValues<false>(segment, plan, index, nullptr, false, map);
+        CheckValues<false>(PieceCursor(segment, _elementSeparator), plan, index, nullptr, false,
+                           map);
     }
     if (!_findings.empty()) AddFindings(map);
 }
 
-template <bool Collecting>
-void X12Validator::CheckValues(std::string_view segment, SegmentPlan& plan, int32_t index,
-                               RuleContext* rules, bool balancing, const FSet& map) {
-    PieceCut pieces(segment, _elementSeparator, _masks ? &_masks->Elements : nullptr, _segment);
+template <bool Collecting, class Cut>
+void X12Validator::CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, RuleContext* rules,
+                               bool balancing, const FSet& map) {
     std::string_view piece;
     pieces.Next(piece);  // the tag
     // A pointer rather than an optional: an optional passed by value stalls on its flag byte.
@@ -390,7 +387,19 @@ void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan
         ruleContext.emplace(*plan.Definition->Rules, place.SegmentOrdinal, place.Index);
     }
     RuleContext* const rules = ruleContext ? &*ruleContext : nullptr;
-    PieceCut pieces(value, *_componentSeparator, _masks ? &_masks->Components : nullptr, _segment);
+    if (_masks != nullptr) {
+        CheckComponents(MaskCut(value, _masks->Components, _segment), plan, place, repetition,
+                        rules, map);
+    } else {
+        CheckComponents(PieceCursor(value, *_componentSeparator), plan, place, repetition, rules,
+                        map);
+    }
+    if (rules) rules->Validate(_findings);
+}
+
+template <class Cut>
+void X12Validator::CheckComponents(Cut pieces, CompositePlan& plan, const ValuePlace& place,
+                                   int32_t repetition, RuleContext* rules, const FSet& map) {
     std::string_view piece;
     std::string_view previous;
     ValuePlace at{place.SegmentOrdinal, place.Index, place.ElementIndex, 0, repetition};
@@ -413,7 +422,6 @@ void X12Validator::ValidateSingleComposite(std::string_view value, CompositePlan
         AddFinding(place.SegmentOrdinal, place.Index, 22, place.ElementIndex + 1, 0,
                    at.ComponentIndex + 1, repetition, std::nullopt, map);
     }
-    if (rules) rules->Validate(_findings);
 }
 
 void X12Validator::ValidateSingleElement(std::string_view value, const std::string_view* previous,

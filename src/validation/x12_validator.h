@@ -147,8 +147,8 @@ class X12Validator {
     [[gnu::noinline]] void ValidateSegment(std::string_view segment, const SegmentMasks* masks,
                                            SegmentPlan& plan, int32_t index, const FSet& map);
     // The loop over a segment's values; Collecting: with rules or balancing to feed.
-    template <bool Collecting>
-    void CheckValues(std::string_view segment, SegmentPlan& plan, int32_t index, RuleContext* rules,
+    template <bool Collecting, class Cut>
+    void CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, RuleContext* rules,
                      bool balancing, const FSet& map);
     // Where a value stands: its segment term and 0-based position, its element and component
     // indexes, and the repetition of the composite it is a component of.
@@ -175,6 +175,10 @@ class X12Validator {
                            const FSet& map);
     void ValidateSingleComposite(std::string_view value, CompositePlan& plan,
                                  const ValuePlace& place, int32_t repetition, const FSet& map);
+    // The loop over one repetition's components, cut by pieces.
+    template <class Cut>
+    void CheckComponents(Cut pieces, CompositePlan& plan, const ValuePlace& place,
+                         int32_t repetition, RuleContext* rules, const FSet& map);
     [[gnu::always_inline]] inline void ValidateSingleElement(std::string_view value,
                                                              const std::string_view* previous,
                                                              ElementSlot& slot,
