@@ -144,6 +144,7 @@ class X12Validator {
     void ValidateMessage(std::span<const std::pair<int32_t, int32_t>> segments,
                          const Message& definition, const ParsedInput& payload,
                          StructurePlan& plan);
+    // Kept out of the reader's loop, which it would crowd out of registers.
     [[gnu::noinline]] void ValidateSegment(std::string_view segment, const SegmentMasks* masks,
                                            SegmentPlan& plan, int32_t index, const FSet& map);
     // The loop over a segment's values; Collecting: with rules or balancing to feed.

@@ -1,3 +1,5 @@
+#include "validation/structure_walk.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 #include "support/map_builder.h"
 #include "support/tree_map.h"
 #include "support/validation_harness.h"
-#include "validation/structure_walk.h"
 #include "validation/validation_set.h"
 
 namespace x12::test {
@@ -101,6 +102,63 @@ TEST(StructureWalk, FindingsAndTheirPositions) {
         SCOPED_TRACE(c.Name);
         WalkMap map(c.Mandatory);
         EXPECT_EQ(map.Walk(c.Data, c.MaxErrors), c.Expected);
+    }
+}
+
+// ST, A (mandatory), loop L of L1 (mandatory) and L2, B (up to 2), SE; message 851 lists A
+// twice. Each term's ordinal comes from number(n) for n = 1 to 7.
+std::unique_ptr<FSet> NumberedMap(int32_t (*number)(int32_t)) {
+    MapBuilder builder;
+    for (int32_t id = 1; id <= 6; ++id) {
+        builder.Segment({.Id = id, .Tag = std::string(1, static_cast<char>('@' + id))});
+    }
+    builder.Group({.Id = 7, .Tag = "L", .S = {number(4), number(5)}})
+        .Term({.O = number(1), .Id = 1, .U = 'M', .D = "ST"})
+        .Term({.O = number(2), .Id = 2, .U = 'M', .D = "A"})
+        .Term({.O = number(3), .T = 6, .Id = 7, .R = ">1", .D = "L"})
+        .Term({.O = number(4), .Id = 3, .PId = number(3), .U = 'M', .D = "L1"})
+        .Term({.O = number(5), .Id = 4, .PId = number(3), .D = "L2"})
+        .Term({.O = number(6), .Id = 5, .R = "2", .D = "B"})
+        .Term({.O = number(7), .Id = 6, .U = 'M', .D = "SE"})
+        .Message("850", {number(1), number(2), number(3), number(6), number(7)})
+        .Message("851", {number(1), number(2), number(2), number(7)});
+    return builder.Read();
+}
+
+// Ordinals next to each other, and far apart: beyond the flat tables and below zero.
+TEST(StructureWalk, FindingsDoNotDependOnHowTermsAreNumbered) {
+    int32_t (*const numberings[])(int32_t) = {
+        [](int32_t n) { return n; },
+        [](int32_t n) { return n * 70001 - 200000; },
+    };
+    const struct {
+        const char* Message;
+        std::vector<int32_t> Data;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"850", {1, 2, 4, 5, 4, 6, 7}, {}},
+        {"850", {1, 4, 6, 7}, {"103@12 e0 c0 r0 tag=B "}},
+        {"850", {1, 2, 4, 6, 6, 6, 7}, {"105@16 e0 c0 r0 tag=E "}},
+        {"850", {1, 2, 4, 5, 5, 7}, {"105@15 e0 c0 r0 tag=D  loop=L"}},
+        // The first of the two A terms takes the run; the second is walked as missing.
+        {"851", {1, 2, 2, 7}, {"105@13 e0 c0 r0 tag=B ", "103@14 e0 c0 r0 tag=B "}},
+    };
+    for (auto number : numberings) {
+        const std::unique_ptr<FSet> set = NumberedMap(number);
+        for (const auto& c : cases) {
+            std::vector<int32_t> ordinals;
+            std::vector<int32_t> positions;
+            for (int32_t n : c.Data) {
+                ordinals.push_back(number(n));
+                positions.push_back(10 + static_cast<int32_t>(positions.size()));
+            }
+            ValidationSet result;
+            StructureWalk walk(ordinals, positions, *set, result, 100);
+            walk.Run(*set->GetMessage(c.Message).S);
+            std::vector<std::string> lines;
+            for (const ErrorSet& error : result.Errors()) lines.push_back(Describe(error));
+            EXPECT_EQ(lines, c.Expected) << number(2) << " " << c.Message << " " << c.Data.size();
+        }
     }
 }
 
