@@ -112,7 +112,15 @@ const StructurePlan::TermList* StructurePlan::List(std::span<const int32_t> term
         for (int32_t ordinal : terms) {
             const TermFacts facts = Facts(ordinal);
             const bool placed = facts.Kind == TermKind::Segment || facts.Kind == TermKind::Loop;
-            entries.push_back({facts, facts.Kind == TermKind::All || (placed && facts.Mandatory)});
+            entries.push_back(
+                {facts, facts.Kind == TermKind::All || (placed && facts.Mandatory), nullptr});
+        }
+        // Where a group's extent ends is asked at each of its places in the input.
+        for (size_t j = 0; j + 1 < entries.size(); ++j) {
+            const TermKind kind = entries[j].Facts.Kind;
+            if (kind == TermKind::Loop || kind == TermKind::All) {
+                entries[j].Later = &LaterStarts(terms, j);
+            }
         }
     } catch (const X12Exception&) {
         return nullptr;
@@ -317,6 +325,7 @@ size_t StructureWalk::WalkAll(int32_t ordinal, const TermFacts& facts, size_t po
 const StructurePlan::StartSet* StructureWalk::Later(
     size_t position, const Frame& frame, std::optional<StructurePlan::StartSet>& own) const {
     if (position + 1 >= frame.Terms.size()) return nullptr;
+    if (frame.List != nullptr) return (*frame.List)[position].Later;
     // A reordered list lives only as long as its frame, so only the map's own lists are kept.
     if (frame.Reordered.empty()) return &_plan->LaterStarts(frame.Terms, position);
     return &own.emplace(_map.GetSearchOrdinals(frame.Terms.subspan(position + 1)));

@@ -73,6 +73,8 @@ class StructurePlan {
     struct TermEntry {
         TermFacts Facts;
         bool Walked = false;
+        // The start segments of the later terms, for a loop or All group that is not last.
+        const StartSet* Later = nullptr;
     };
     class TermList {
       public:
