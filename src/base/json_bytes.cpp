@@ -237,9 +237,11 @@ struct Run {
 };
 
 // Escapes from s until the end or, with a stop table, a byte that the table marks as the first
-// byte of a separator where that separator stands.
-inline Run EscapeRun(char* p, const uint8_t* s, const uint8_t* const end, const uint8_t* classes,
-                     const EscapeStop* stop) {
+// byte of a separator where that separator stands. Aligned and out of line, so that its tight
+// loop runs alike wherever the linker places its neighbours.
+[[gnu::noinline, gnu::aligned(64)]] Run EscapeRun(char* p, const uint8_t* s,
+                                                  const uint8_t* const end, const uint8_t* classes,
+                                                  const EscapeStop* stop) {
     while (true) {
         // Element values are short: copying while scanning beats a scan and a library call.
         while (s < end && classes[*s] == kSafe) *p++ = static_cast<char>(*s++);
