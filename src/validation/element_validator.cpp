@@ -298,8 +298,7 @@ int32_t ElementValidator::CountLength(std::string_view value, int32_t min, int32
     return 0;
 }
 
-int32_t ElementValidator::ValidateDtp(std::string_view value,
-                                      std::optional<std::string_view> qualifier,
+int32_t ElementValidator::ValidateDtp(std::string_view value, const std::string_view* qualifier,
                                       const ValidateOptions&) {
     // Compared byte by byte: the qualifier precedes every date-time-period value.
     auto is = [&](std::string_view code) {
@@ -309,7 +308,7 @@ int32_t ElementValidator::ValidateDtp(std::string_view value,
         }
         return true;
     };
-    if (!qualifier) return 0;
+    if (qualifier == nullptr) return 0;
     const bool single = is("D8");
     if (!single && !is("RD8")) return 0;
     if (value.empty() || value.front() == '-' || value.back() == '-')

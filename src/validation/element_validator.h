@@ -53,6 +53,12 @@ class ElementValidator {
     // The date or date-range check of a date-time-period element; qualifier is the value of
     // the element just before it, nullopt when there is none.
     static int32_t ValidateDtp(std::string_view value, std::optional<std::string_view> qualifier,
+                               const ValidateOptions& options) {
+        return ValidateDtp(value, qualifier ? &*qualifier : nullptr, options);
+    }
+    // The same with the qualifier by pointer, null when there is none: the loops over values
+    // hold it so, and an optional passed by value goes through memory.
+    static int32_t ValidateDtp(std::string_view value, const std::string_view* qualifier,
                                const ValidateOptions& options);
 
     static int32_t ValidateX12N(std::string_view value, const ValidateOptions& options);

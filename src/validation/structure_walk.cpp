@@ -243,23 +243,29 @@ size_t StructureWalk::WalkLoop(int32_t ordinal, const TermFacts& facts, size_t p
     const StructurePlan::TermList* list = _plan->ChildList(ordinal, children);
     std::optional<StructurePlan::StartSet> own;
     const StructurePlan::StartSet* later = Later(position, frame, own);
+    // The next place from at on where an occurrence or a later term starts. The scan makes no
+    // call and reads a copy of the column, so that its state stays in registers.
+    auto nextStop = [ordinals = _ordinals, later, trigger, stop = frame.End](size_t at) {
+        for (; at < stop; ++at) {
+            const int32_t current = ordinals[at];
+            if (current == trigger || (later != nullptr && later->Contains(current))) break;
+        }
+        return at;
+    };
     // One pass finds both where the extent ends and where each occurrence starts.
     bool found = false;
     size_t end = frame.End;
     size_t occurrences = 0;
     size_t start = head;
-    for (size_t at = head + 1; at < frame.End; ++at) {
-        const int32_t current = _ordinals[at];
-        if (later != nullptr && later->Contains(current)) {
+    for (size_t at = nextStop(head + 1); at < frame.End; at = nextStop(at + 1)) {
+        if (later != nullptr && later->Contains(_ordinals[at])) {
             found = true;
             end = at;
             break;
         }
-        if (current == trigger) {
-            Push(children, false, list, start, at, frame);
-            ++occurrences;
-            start = at;
-        }
+        Push(children, false, list, start, at, frame);
+        ++occurrences;
+        start = at;
     }
     Push(children, false, list, start, end, frame);
     ++occurrences;

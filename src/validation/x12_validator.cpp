@@ -446,8 +446,7 @@ void X12Validator::ValidateSingleElement(std::string_view value, const std::stri
     code = ElementValidator::ValidateLength(value, checks.Min, checks.Max, checks.Length, Options);
     if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
     if (checks.DatePeriod) {
-        code = ElementValidator::ValidateDtp(
-            value, previous ? std::optional<std::string_view>(*previous) : std::nullopt, Options);
+        code = ElementValidator::ValidateDtp(value, previous, Options);
         if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
     }
 }
