@@ -147,8 +147,8 @@ inline bool KeyIs(uint64_t packed, const char* key) {
     return (bytes & mask) == ((packed & ~(uint64_t{0xFF} << 56)) | quote);
 }
 
-// Each record's keys in the order maps write them; the bindings are those of the Bind
-// functions below, which read keys in any order.
+// Each record's keys in the order maps write them: the next key is first compared with the
+// expected one, and a key in any other order is looked up in the same table.
 constexpr Field kTermFields[] = {
     {Pack("Id"), Slot::Int, offsetof(Term, Id)},   {Pack("L"), Slot::Int, offsetof(Term, L)},
     {Pack("T"), Slot::Int, offsetof(Term, T)},     {Pack("O"), Slot::Int, offsetof(Term, O)},
@@ -584,26 +584,20 @@ class MapHandler : public JsonEventHandler {
                 _slot = Slot::Entry;
                 return true;
             case Frame::Code:
-                BindCode(*static_cast<Code*>(Top().Target), key);
-                return true;
+                return BindField(kCodeFields, key);
             case Frame::Element:
-                BindElement(*static_cast<Element*>(Top().Target), key);
-                return true;
+                return BindField(kElementFields, key);
             case Frame::Composite:
-                BindComposite(*static_cast<Composite*>(Top().Target), key);
-                return true;
+                return BindField(kCompositeFields, key);
             case Frame::Segment:
-                BindSegment(*static_cast<Segment*>(Top().Target), key);
-                return true;
+                return BindField(kSegmentFields, key);
             case Frame::Group:
-                BindGroup(*static_cast<Group*>(Top().Target), key);
-                return true;
+                return BindField(kGroupFields, key);
             case Frame::Message:
                 BindMessage(*static_cast<Message*>(Top().Target), key);
                 return true;
             case Frame::Term:
-                BindTerm(*static_cast<Term*>(Top().Target), key);
-                return true;
+                return BindField(kTermFields, key);
             case Frame::Rule:
                 BindRule(*static_cast<x12::Rule*>(Top().Target), key);
                 return true;
@@ -636,73 +630,18 @@ class MapHandler : public JsonEventHandler {
         }
     }
 
-    void BindCode(Code& code, std::string_view key) {
-        switch (Pack(key)) {
-            case Pack("C"):
-                return Bind(Slot::Text, &code.C);
-            case Pack("P"):
-                return Bind(Slot::Text, &code.P);
-            default:
-                return Bind(Slot::Skip, nullptr);
+    // A record's key in any order, found in the same table that gives the expected one; a key
+    // the table does not hold is skipped.
+    bool BindField(const Field* fields, std::string_view key) {
+        const uint64_t packed = Pack(key);
+        for (const Field* field = fields; field->Packed != kNoKey; ++field) {
+            if (field->Packed == packed) {
+                Bind(field->Kind, static_cast<char*>(Top().Target) + field->Offset);
+                return true;
+            }
         }
-    }
-
-    void BindElement(Element& element, std::string_view key) {
-        switch (Pack(key)) {
-            case Pack("Tag"):
-                return Bind(Slot::Text, &element.Tag);
-            case Pack("Min"):
-                return Bind(Slot::Int, &element.Min);
-            case Pack("Max"):
-                return Bind(Slot::Int, &element.Max);
-            case Pack("T"):
-                return Bind(Slot::Text, &element.T);
-            default:
-                return Bind(Slot::Skip, nullptr);
-        }
-    }
-
-    void BindComposite(Composite& composite, std::string_view key) {
-        switch (Pack(key)) {
-            case Pack("Tag"):
-                return Bind(Slot::Text, &composite.Tag);
-            case Pack("Rules"):
-                return Bind(Slot::TextSet, &composite.Rules);
-            case Pack("S"):
-                return Bind(Slot::IntArray, &composite.S);
-            default:
-                return Bind(Slot::Skip, nullptr);
-        }
-    }
-
-    void BindSegment(Segment& segment, std::string_view key) {
-        switch (Pack(key)) {
-            case Pack("Tag"):
-                return Bind(Slot::Text, &segment.Tag);
-            case Pack("FC"):
-                return Bind(Slot::Int, &segment.FC);
-            case Pack("SC"):
-                return Bind(Slot::Int, &segment.SC);
-            case Pack("Rules"):
-                return Bind(Slot::TextSet, &segment.Rules);
-            case Pack("SeqC"):
-                return Bind(Slot::Text, &segment.SeqC);
-            case Pack("S"):
-                return Bind(Slot::IntArray, &segment.S);
-            default:
-                return Bind(Slot::Skip, nullptr);
-        }
-    }
-
-    void BindGroup(Group& group, std::string_view key) {
-        switch (Pack(key)) {
-            case Pack("Tag"):
-                return Bind(Slot::Text, &group.Tag);
-            case Pack("S"):
-                return Bind(Slot::IntArray, &group.S);
-            default:
-                return Bind(Slot::Skip, nullptr);
-        }
+        Bind(Slot::Skip, nullptr);
+        return true;
     }
 
     void BindMessage(Message& message, std::string_view key) {
@@ -720,33 +659,6 @@ class MapHandler : public JsonEventHandler {
             default:
                 return Bind(Slot::Skip, nullptr);
         }
-    }
-
-    // Terms make up most of a map, so their keys are told apart by length and first byte.
-    void BindTerm(Term& term, std::string_view key) {
-        if (key.size() == 1) {
-            switch (key[0]) {
-                case 'L':
-                    return Bind(Slot::Int, &term.L);
-                case 'T':
-                    return Bind(Slot::Int, &term.T);
-                case 'O':
-                    return Bind(Slot::Int, &term.O);
-                case 'P':
-                    return Bind(Slot::Int, &term.P);
-                case 'U':
-                    return Bind(Slot::Usage, &term.U);
-                case 'R':
-                    return Bind(Slot::Text, &term.R);
-                case 'D':
-                    return Bind(Slot::Text, &term.D);
-                default:
-                    return Bind(Slot::Skip, nullptr);
-            }
-        }
-        if (key == "Id") return Bind(Slot::Int, &term.Id);
-        if (key == "PId") return Bind(Slot::Int, &term.PId);
-        Bind(Slot::Skip, nullptr);
     }
 
     void BindRule(x12::Rule& rule, std::string_view key) {
