@@ -47,7 +47,7 @@ NameBlock TermCache::RenderName(std::string_view name) {
     _scratch.Clear();
     JsonWriter::AppendName(_scratch, name);
     std::string_view bytes = _scratch.View();
-    if (bytes.size() > NameBlock::kSize) bytes = _longNames.emplace_back(bytes);
+    if (bytes.size() > NameBlock::kSize) bytes = *_longNames.Copy(bytes);
     return NameBlock(bytes);
 }
 

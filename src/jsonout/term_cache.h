@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "base/json_bytes.h"
 #include "base/ordinal_cache.h"
+#include "model/map_text.h"
 #include "model/records.h"
 
 namespace x12 {
@@ -88,7 +88,7 @@ class TermCache {
     StablePool<ChildSlot> _slots;
     // Where names are rendered; the few that do not fit a block are kept in _longNames.
     ByteBuffer _scratch;
-    std::deque<std::string> _longNames;
+    TextArena _longNames;
 };
 
 }  // namespace x12
