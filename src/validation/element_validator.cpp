@@ -300,17 +300,9 @@ int32_t ElementValidator::CountLength(std::string_view value, int32_t min, int32
 
 int32_t ElementValidator::ValidateDtp(std::string_view value, const std::string_view* qualifier,
                                       const ValidateOptions&) {
-    // Compared byte by byte: the qualifier precedes every date-time-period value.
-    auto is = [&](std::string_view code) {
-        if (qualifier->size() != code.size()) return false;
-        for (size_t i = 0; i < code.size(); ++i) {
-            if ((*qualifier)[i] != code[i]) return false;
-        }
-        return true;
-    };
     if (qualifier == nullptr) return 0;
-    const bool single = is("D8");
-    if (!single && !is("RD8")) return 0;
+    const bool single = *qualifier == "D8";
+    if (!single && *qualifier != "RD8") return 0;
     if (value.empty() || value.front() == '-' || value.back() == '-')
         return ResultCode::InvalidDateFormat;
     // The usual value: one date of eight digits, with no range mark or space to look for.
