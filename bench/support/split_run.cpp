@@ -27,16 +27,20 @@ SplitTotals SplitWhole(std::string_view input, std::string_view config,
     return totals;
 }
 
-int32_t ParseInto(std::string_view input, std::vector<uint8_t>& output) {
+int32_t ParseInto(std::string_view input, std::vector<uint8_t>& output, int32_t mode,
+                  std::string_view config) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(input.data());
     const auto length = static_cast<int32_t>(input.size());
+    const auto* configBytes = reinterpret_cast<const uint8_t*>(config.data());
+    const auto configLength = static_cast<int32_t>(config.size());
     int32_t total = 0;
     int32_t json = 0;
-    int32_t code = parse(bytes, length, 1, nullptr, 0, output.data(),
+    int32_t code = parse(bytes, length, mode, configBytes, configLength, output.data(),
                          static_cast<int32_t>(output.size()), &total, &json);
     if (code != X12B_BUFFER_TOO_SMALL) return code;
     output.resize(static_cast<size_t>(total));
-    return parse(bytes, length, 1, nullptr, 0, output.data(), total, &total, &json);
+    return parse(bytes, length, mode, configBytes, configLength, output.data(), total, &total,
+                 &json);
 }
 
 std::string SplitConfig(std::string_view segment, int depth) {

@@ -20,8 +20,9 @@ struct SplitTotals {
 SplitTotals SplitWhole(std::string_view input, std::string_view config,
                        std::vector<uint8_t>& buffer);
 
-// parse in mode 1 into the buffer, which grows when parse asks for more room.
-int32_t ParseInto(std::string_view input, std::vector<uint8_t>& output);
+// parse into the buffer, which grows when parse asks for more room.
+int32_t ParseInto(std::string_view input, std::vector<uint8_t>& output, int32_t mode = 1,
+                  std::string_view config = {});
 
 // The split configuration of a segment at a depth.
 std::string SplitConfig(std::string_view segment, int depth);
