@@ -165,12 +165,13 @@ StructureWalk::StructureWalk(IntColumn ordinals, IntColumn positions, const FSet
 void StructureWalk::Run(std::span<const int32_t> terms) {
     if (_ordinals.empty()) return;
     _last = _positions.front();
-    _stack.push_back(Frame{terms, {}, _plan->List(terms), 0, _ordinals.size(), 0});
+    _stack.push_back(Frame{terms, kNone, _plan->List(terms), 0, _ordinals.size(), 0});
     while (!_stack.empty()) {
         if (_validationSet.ErrorsCount() >= _maxErrors) return;
-        const Frame frame = std::move(_stack.back());
+        const Frame frame = _stack.back();
         _stack.pop_back();
         Walk(frame);
+        if (frame.Reordered != kNone) _freeReordered.push_back(frame.Reordered);
     }
     for (size_t i = 0; i < _visited.size(); ++i) {
         if (_visited[i] != _positions[i]) Failed();
@@ -333,7 +334,7 @@ const StructurePlan::StartSet* StructureWalk::Later(
     if (position + 1 >= frame.Terms.size()) return nullptr;
     if (frame.List != nullptr) return (*frame.List)[position].Later;
     // A reordered list lives only as long as its frame, so only the map's own lists are kept.
-    if (frame.Reordered.empty()) return &_plan->LaterStarts(frame.Terms, position);
+    if (frame.Reordered == kNone) return &_plan->LaterStarts(frame.Terms, position);
     return &own.emplace(_map.GetSearchOrdinals(frame.Terms.subspan(position + 1)));
 }
 
@@ -357,11 +358,18 @@ void StructureWalk::Push(std::span<const int32_t> terms, bool copy,
                          const Frame& parent) {
     if (parent.Depth + 1 > _maxDepth) Failed();
     Frame& frame = _stack.emplace_back();
+    frame.Terms = terms;
     if (copy) {
-        frame.Reordered.assign(terms.begin(), terms.end());
-        frame.Terms = frame.Reordered;
-    } else {
-        frame.Terms = terms;
+        if (_freeReordered.empty()) {
+            frame.Reordered = _reordered.size();
+            _reordered.emplace_back();
+        } else {
+            frame.Reordered = _freeReordered.back();
+            _freeReordered.pop_back();
+        }
+        std::vector<int32_t>& own = _reordered[frame.Reordered];
+        own.assign(terms.begin(), terms.end());
+        frame.Terms = own;
     }
     frame.List = list;
     frame.Begin = begin;

@@ -192,11 +192,13 @@ class StructureWalk {
     void Run(std::span<const int32_t> terms);
 
   private:
-    // Sibling terms and the part of the run [Begin, End) they account for.
+    // Sibling terms and the part of the run [Begin, End) they account for. Plain values, so
+    // that a frame is pushed and popped as a copy.
     struct Frame {
         std::span<const int32_t> Terms;
-        // Holds Terms when they were reordered for an occurrence of an All group.
-        std::vector<int32_t> Reordered;
+        // The pool entry that holds Terms when they were reordered for an occurrence of an All
+        // group, kNone for one of the map's own lists.
+        size_t Reordered = kNone;
         // The plan's facts of Terms when they are one of the map's own lists.
         const StructurePlan::TermList* List = nullptr;
         size_t Begin = 0;
@@ -233,7 +235,11 @@ class StructureWalk {
     const FSet& _map;
     ValidationSet& _validationSet;
     int32_t _maxErrors;
+    static constexpr size_t kNone = ~size_t{0};
     std::vector<Frame> _stack;
+    // Reordered lists, reused once the frame that held one is walked.
+    std::vector<std::vector<int32_t>> _reordered;
+    std::vector<size_t> _freeReordered;
     std::vector<int32_t> _visited;
     // The last position accounted for.
     int32_t _last = 0;
