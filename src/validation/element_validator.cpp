@@ -3,7 +3,10 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <bit>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "base/result_code.h"
@@ -152,23 +155,31 @@ std::optional<bool> PlainYear(std::string_view pattern) {
 }
 
 // A date of one of those two patterns, read straight from its digits; nullopt where the value
-// is not all ASCII digits of the pattern's length, which the pattern matcher reads.
+// is not all ASCII digits of the pattern's length, which the pattern matcher reads. The digits
+// are read eight bytes at a time, a short date padded with zeros.
 std::optional<bool> IsPlainDate(std::string_view value, bool longYear) {
     if (value.size() != (longYear ? 8u : 6u)) return std::nullopt;
-    int32_t digits[8];
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] < '0' || value[i] > '9') return std::nullopt;
-        digits[i] = value[i] - '0';
+    uint64_t bytes = 0x3030303030303030;
+    // Sizes the compiler sees, so that each copy is one or two loads.
+    if (longYear) {
+        std::memcpy(&bytes, value.data(), 8);
+    } else {
+        std::memcpy(&bytes, value.data(), 6);
     }
-    const int32_t* at = digits;
-    auto twoDigits = [&at] {
-        const int32_t number = at[0] * 10 + at[1];
-        at += 2;
-        return number;
-    };
-    const int32_t year = longYear ? twoDigits() * 100 + twoDigits() : WindowYear(twoDigits());
-    const int32_t month = twoDigits();
-    const int32_t day = twoDigits();
+    // A digit byte is 0x30 to 0x39: its high half is 3, and adding 6 leaves it 3.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    constexpr uint64_t kThrees = 0x3030303030303030;
+    if ((bytes & kHigh) != kThrees || ((bytes + 0x0606060606060606) & kHigh) != kThrees) {
+        return std::nullopt;
+    }
+    static_assert(std::endian::native == std::endian::little, "the first digit is the low byte");
+    const uint64_t digits = bytes - kThrees;
+    // Each even byte (from the first) becomes the number of its digit and the next.
+    const uint64_t pairs = digits * 10 + (digits >> 8);
+    auto pair = [pairs](int index) { return static_cast<int32_t>((pairs >> (16 * index)) & 0xFF); };
+    const int32_t year = longYear ? pair(0) * 100 + pair(1) : WindowYear(pair(0));
+    const int32_t month = pair(longYear ? 2 : 1);
+    const int32_t day = pair(longYear ? 3 : 2);
     if (year < 1 || month < 1 || month > 12) return false;
     return day >= 1 && day <= DaysInMonth(year, month);
 }

@@ -227,6 +227,15 @@ bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::s
     return true;
 }
 
+void X12Validator::CheckValue(std::string_view value, const std::string_view* previous,
+                              ElementSlot& slot, const ValuePlace& place, const FSet& map) {
+    if (slot.Kind == TermKind::Element) {
+        ValidateElement(value, previous, slot, place, map);
+    } else {
+        ValidateComposite(value, slot, place, map);
+    }
+}
+
 void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks* masks,
                                    SegmentPlan& plan, int32_t index, const FSet& map) {
     std::optional<RuleContext> ruleContext;
@@ -242,8 +251,7 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
                           ruleContext ? &*ruleContext : nullptr, balancing, map);
         if (ruleContext) ruleContext->Validate(_findings);
     } else if (masks != nullptr) {
-        CheckValues<false>(MaskCut(segment, masks->Elements, _segment), plan, index, nullptr, false,
-                           map);
+        CheckMaskedValues(masks->Elements, plan, index, map);
     } else {
         CheckValues<false>(PieceCursor(segment, _elementSeparator), plan, index, nullptr, false,
                            map);
@@ -277,13 +285,8 @@ void X12Validator::CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, Rul
             }
         }
         // Segments leave most of their optional elements out, and those need no check.
-        if (!value.empty() || slot.Mandatory || allChecked) {
-            if (slot.Kind == TermKind::Element) {
-                ValidateElement(value, previous, slot, place, map);
-            } else {
-                ValidateComposite(value, slot, place, map);
-            }
-        }
+        if (!value.empty() || slot.Mandatory || allChecked)
+            CheckValue(value, previous, slot, place, map);
         if constexpr (Collecting) {
             if (balancing) {
                 _balancingRules.Add(place.SegmentOrdinal, index, slot.Ordinal,
@@ -298,6 +301,46 @@ void X12Validator::CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, Rul
     if (pieces.Next(piece)) {
         AddFinding(place.SegmentOrdinal, index, 13, place.ElementIndex + 1, 0, 0, 0, std::nullopt,
                    map);
+    }
+}
+
+void X12Validator::CheckMaskedValues(uint64_t separators, SegmentPlan& plan, int32_t index,
+                                     const FSet& map) {
+    // The lowest bit ends the tag and each later one a value, the last at the segment's end: a
+    // bit right after the one before it ends an empty value, which an optional term skips.
+    unsigned end = SegmentMasks::Lowest(separators);
+    uint64_t rest = separators & (separators - 1);
+    std::string_view before;
+    const std::string_view* previous = nullptr;
+    ValuePlace place{plan.Ordinal, index, 0, 0, 0};
+    const std::span<ElementSlot> slots(plan.Elements);
+    size_t k = 0;
+    for (; rest != 0 && k < slots.size(); ++k) {
+        const unsigned start = end + 1;
+        end = SegmentMasks::Lowest(rest);
+        rest &= rest - 1;
+        ElementSlot& slot = slots[k];
+        const std::string_view value(_segment + start, end - start);
+        if (start != end || slot.Mandatory) {
+            place.ElementIndex = static_cast<int32_t>(k);
+            CheckValue(value, previous, slot, place, map);
+        }
+        before = value;
+        previous = &before;
+    }
+    // Past the segment's last value only the terms that need a look remain.
+    for (; k < plan.Needed; ++k) {
+        ElementSlot& slot = slots[k];
+        if (slot.Mandatory) {
+            place.ElementIndex = static_cast<int32_t>(k);
+            CheckValue(std::string_view(), previous, slot, place, map);
+        }
+        before = std::string_view();
+        previous = &before;
+    }
+    if (rest != 0) {
+        AddFinding(place.SegmentOrdinal, index, 13, static_cast<int32_t>(k) + 1, 0, 0, 0,
+                   std::nullopt, map);
     }
 }
 

@@ -160,6 +160,14 @@ class X12Validator {
         int32_t ComponentIndex = 0;
         int32_t Repetition = 0;
     };
+    // The loop over a segment's values cut by the reader's mask of its element separators,
+    // with no rules or balancing to feed.
+    void CheckMaskedValues(uint64_t separators, SegmentPlan& plan, int32_t index, const FSet& map);
+    // The checks of one element or composite value.
+    [[gnu::always_inline]] inline void CheckValue(std::string_view value,
+                                                  const std::string_view* previous,
+                                                  ElementSlot& slot, const ValuePlace& place,
+                                                  const FSet& map);
     // previous is the value of the element (or component) just before, null for the first.
     // Inlined, with the check of one value, into the loops over a segment's or composite's
     // values, where they run for nearly every value of the input.
