@@ -10,6 +10,7 @@
 #include "model/records.h"
 #include "model/segment_helper.h"
 #include "model/text_units.h"
+#include "validation/length_rule.h"
 
 namespace x12 {
 
@@ -38,17 +39,17 @@ class ElementValidator {
                              std::string_view codes);
     static int32_t ValidateLength(std::string_view value, int32_t min, int32_t max,
                                   LengthCount count, const ValidateOptions& options) {
-        // A unit takes one to three bytes and an ASCII byte is one, so the byte count alone
-        // settles most values. A number's leading minus, and a decimal mark, are left out of
-        // the count: the full count takes a leading minus.
-        const bool signless = count == LengthCount::Units || value.empty() || value.front() != '-';
-        if (signless && value.size() <= static_cast<size_t>(std::max(max, 0))) {
-            const size_t fewest =
-                static_cast<size_t>(std::max(min, 0)) + (count == LengthCount::DecimalDigits);
-            if ((value.size() + 2) / 3 >= fewest) return 0;
-            if (value.size() >= fewest && TextUnits::IsAscii(value)) return 0;
+        return ValidateLength(value, LengthRule(min, max, count), options);
+    }
+    static int32_t ValidateLength(std::string_view value, const LengthRule& rule,
+                                  const ValidateOptions& options) {
+        const bool signless =
+            rule.Count == LengthCount::Units || value.empty() || value.front() != '-';
+        if (signless && value.size() <= rule.Ceiling) {
+            if (value.size() >= rule.UnitFloor) return 0;
+            if (value.size() >= rule.AsciiFloor && TextUnits::IsAscii(value)) return 0;
         }
-        return CountLength(value, min, max, count, options);
+        return CountLength(value, rule.Min, rule.Max, rule.Count, options);
     }
     // The date or date-range check of a date-time-period element; qualifier is the value of
     // the element just before it, nullopt when there is none.

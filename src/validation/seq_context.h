@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/records.h"
@@ -36,6 +38,38 @@ class SeqContext {
     int32_t _offset = 0;
     int32_t _pos = 0;
     int32_t _elementOrdinal = 0;
+};
+
+// The open counters of a transaction set by key, in key order. Few are open at once, so a
+// sorted list searched in turn serves every segment faster than a tree.
+class SeqCounters {
+  public:
+    bool empty() const { return _counters.empty(); }
+    void clear() { _counters.clear(); }
+    // Ends the counter of key, if one is open, after checking it.
+    void Close(int32_t key, ValidationSet& validationSet, const FSet& map) {
+        for (auto it = _counters.begin(); it != _counters.end(); ++it) {
+            if (it->first != key) continue;
+            it->second.Validate(validationSet, map);
+            _counters.erase(it);
+            return;
+        }
+    }
+    // The counter of key, opened for the definition when none is.
+    SeqContext& Open(int32_t key, const Segment& definition) {
+        auto it =
+            std::lower_bound(_counters.begin(), _counters.end(), key,
+                             [](const auto& counter, int32_t k) { return counter.first < k; });
+        if (it == _counters.end() || it->first != key) {
+            it = _counters.emplace(it, key, SeqContext(definition));
+        }
+        return it->second;
+    }
+    auto begin() const { return _counters.begin(); }
+    auto end() const { return _counters.end(); }
+
+  private:
+    std::vector<std::pair<int32_t, SeqContext>> _counters;
 };
 
 }  // namespace x12

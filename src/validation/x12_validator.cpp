@@ -106,10 +106,8 @@ bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, c
     // Past the cap only the envelope bookkeeping goes on, so that the acknowledgment still
     // sees every trailer, count and control number.
     const bool capped = ValidationSet.ErrorsCount() >= Options.MaxErrors;
-    const std::string_view trimmed = TrimLineBreaks(segment);
-    // The masks are of the text as the reader cut it.
-    if (trimmed.size() != segment.size()) masks = nullptr;
-    segment = trimmed;
+    // A segment the reader cut by masks never begins or ends with a line break.
+    if (masks == nullptr) segment = TrimLineBreaks(segment);
     if (!segment.empty()) {
         SegmentPlan* known = _segments.Find(ordinal);
         SegmentPlan& plan = known != nullptr ? *known : PlanSegment(ordinal, map);
@@ -187,18 +185,14 @@ void X12Validator::CollectSegment(std::string_view segment, SegmentPlan& plan, c
     const Segment& definition = *plan.Definition;
     if (!Options.SkipSeqCount && !SeqContexts.empty()) {
         // The segment that opens the enclosing loop again ends the count of its last instance.
-        const auto closed = SeqContexts.find(term.O);
-        if (closed != SeqContexts.end()) {
-            closed->second.Validate(ValidationSet, map);
-            SeqContexts.erase(closed);
-        }
+        SeqContexts.Close(term.O, ValidationSet, map);
     }
     // Counted also when the checks are off, so that a malformed setting still ends the read.
     if (plan.Counted) {
         if (!plan.SeqOrdinal) plan.SeqOrdinal = map.GetSeqOrdinal(term.PId);
         const int32_t key = *plan.SeqOrdinal;
         if (key >= 0) {
-            SeqContext& counter = SeqContexts.try_emplace(key, definition).first->second;
+            SeqContext& counter = SeqContexts.Open(key, definition);
             counter.Add(segment, _elementSeparator, term.O, SegmentIndex);
         }
     }
@@ -486,7 +480,7 @@ void X12Validator::ValidateSingleElement(std::string_view value, const std::stri
                                                  coded ? &slot.Element->Packed : nullptr);
     }
     if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
-    code = ElementValidator::ValidateLength(value, checks.Min, checks.Max, checks.Length, Options);
+    code = ElementValidator::ValidateLength(value, checks.Length, Options);
     if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
     if (checks.DatePeriod) {
         code = ElementValidator::ValidateDtp(value, previous, Options);
@@ -548,10 +542,8 @@ const X12Validator::ElementPlan& X12Validator::PlanElement(const Term& term, con
     ValueChecks checks;
     checks.Definition = &definition;
     checks.Check = definition.Check;
-    checks.Length = definition.Length;
+    checks.Length = LengthRule(definition.Min, definition.Max, definition.Length);
     checks.DatePeriod = definition.Tag && *definition.Tag == "1251";
-    checks.Min = definition.Min;
-    checks.Max = definition.Max;
     checks.Typed = ElementValidator::ChecksValues(checks.Check, Options, codes);
     checks.Listed =
         checks.Check == ValueCheck::Code && codes.find_first_not_of(',') != std::string_view::npos;

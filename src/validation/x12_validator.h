@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "validation/balancing_rules.h"
 #include "validation/element_finding.h"
 #include "validation/hl_context.h"
+#include "validation/length_rule.h"
 #include "validation/parsed_input.h"
 #include "validation/seq_context.h"
 #include "validation/validation_set.h"
@@ -33,7 +33,8 @@ class X12Validator {
 
     // One matched segment; true when the error list had already reached the maximum, so that
     // only the envelope bookkeeping was done. messageId is the transaction-set key of an ST;
-    // masks, when the reader has them, are those of the segment text as given.
+    // masks, when the reader has them, are those of the segment text as given, which then
+    // neither begins nor ends with a line break.
     bool ValidateSegments(std::string_view segment, int32_t ordinal, const FSet& map,
                           std::optional<std::string_view> messageId,
                           const SegmentMasks* masks = nullptr);
@@ -56,7 +57,7 @@ class X12Validator {
     HlTrail HlContexts;
     // Sequence counters of the current transaction set, keyed by the term ordinal of the
     // segment whose next occurrence closes the count.
-    std::map<int32_t, SeqContext> SeqContexts;
+    SeqCounters SeqContexts;
     x12::ValidationSet ValidationSet;
     int32_t SegmentIndex = 0;
 
@@ -66,15 +67,13 @@ class X12Validator {
     struct ValueChecks {
         const Element* Definition = nullptr;
         ValueCheck Check = ValueCheck::Untyped;
-        LengthCount Length = LengthCount::Units;
+        LengthRule Length;
         bool DatePeriod = false;
         // False where the type check passes every value: text with no syntax set, a code
         // element without codes, a type with no check.
         bool Typed = true;
         // A code element with codes: its type check is a lookup in the element plan's list.
         bool Listed = false;
-        int32_t Min = 0;
-        int32_t Max = 0;
     };
     // An element or component term with what its checks read of it at hand, beside the other
     // elements of its segment, so that checking a value touches no map record.
