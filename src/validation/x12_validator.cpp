@@ -221,8 +221,8 @@ bool X12Validator::CloseContext(ControlContext* context, int32_t refusal, std::s
     return true;
 }
 
-void X12Validator::CheckValue(std::string_view value, const std::string_view* previous,
-                              ElementSlot& slot, const ValuePlace& place, const FSet& map) {
+void X12Validator::CheckValue(std::string_view value, std::string_view previous, ElementSlot& slot,
+                              const ValuePlace& place, const FSet& map) {
     if (slot.Kind == TermKind::Element) {
         ValidateElement(value, previous, slot, place, map);
     } else {
@@ -259,8 +259,7 @@ void X12Validator::CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, Rul
     std::string_view piece;
     pieces.Next(piece);  // the tag
     // A pointer rather than an optional: an optional passed by value stalls on its flag byte.
-    std::string_view before;
-    const std::string_view* previous = nullptr;
+    std::string_view previous;
     ValuePlace place{plan.Ordinal, index, 0, 0, 0};
     // Without a component separator every value is looked at, to fail at the first composite.
     const bool allChecked = !_componentSeparator;
@@ -287,8 +286,7 @@ void X12Validator::CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, Rul
                                     place.ElementIndex + 1, value, _findings);
             }
         }
-        before = value;
-        previous = &before;
+        previous = value;
         ++place.ElementIndex;
     }
     // However many pieces are left, and a trailing separator leaves an empty one.
@@ -304,8 +302,7 @@ void X12Validator::CheckMaskedValues(uint64_t separators, SegmentPlan& plan, int
     // bit right after the one before it ends an empty value, which an optional term skips.
     unsigned end = SegmentMasks::Lowest(separators);
     uint64_t rest = separators & (separators - 1);
-    std::string_view before;
-    const std::string_view* previous = nullptr;
+    std::string_view previous;
     ValuePlace place{plan.Ordinal, index, 0, 0, 0};
     const std::span<ElementSlot> slots(plan.Elements);
     size_t k = 0;
@@ -319,8 +316,7 @@ void X12Validator::CheckMaskedValues(uint64_t separators, SegmentPlan& plan, int
             place.ElementIndex = static_cast<int32_t>(k);
             CheckValue(value, previous, slot, place, map);
         }
-        before = value;
-        previous = &before;
+        previous = value;
     }
     // Past the segment's last value only the terms that need a look remain.
     for (; k < plan.Needed; ++k) {
@@ -329,8 +325,7 @@ void X12Validator::CheckMaskedValues(uint64_t separators, SegmentPlan& plan, int
             place.ElementIndex = static_cast<int32_t>(k);
             CheckValue(std::string_view(), previous, slot, place, map);
         }
-        before = std::string_view();
-        previous = &before;
+        previous = std::string_view();
     }
     if (rest != 0) {
         AddFinding(place.SegmentOrdinal, index, 13, static_cast<int32_t>(k) + 1, 0, 0, 0,
@@ -338,7 +333,7 @@ void X12Validator::CheckMaskedValues(uint64_t separators, SegmentPlan& plan, int
     }
 }
 
-void X12Validator::ValidateElement(std::string_view value, const std::string_view* previous,
+void X12Validator::ValidateElement(std::string_view value, std::string_view previous,
                                    ElementSlot& slot, const ValuePlace& place, const FSet& map) {
     auto missing = [&] {
         if (slot.Mandatory) {
@@ -352,7 +347,7 @@ void X12Validator::ValidateElement(std::string_view value, const std::string_vie
                           map);
 }
 
-void X12Validator::ValidateRepetitions(std::string_view value, const std::string_view* previous,
+void X12Validator::ValidateRepetitions(std::string_view value, std::string_view previous,
                                        ElementSlot& slot, const ValuePlace& place,
                                        const FSet& map) {
     const int32_t count = ForEachRepetition(value, [&](std::string_view piece, int32_t number) {
@@ -451,7 +446,7 @@ void X12Validator::CheckComponents(Cut pieces, CompositePlan& plan, const ValueP
                            component.Ordinal, text});
         }
         if (!text.empty() || component.Mandatory)
-            ValidateElement(text, &previous, component, at, map);
+            ValidateElement(text, previous, component, at, map);
         previous = text;
         ++at.ComponentIndex;
     }
@@ -461,7 +456,7 @@ void X12Validator::CheckComponents(Cut pieces, CompositePlan& plan, const ValueP
     }
 }
 
-void X12Validator::ValidateSingleElement(std::string_view value, const std::string_view* previous,
+void X12Validator::ValidateSingleElement(std::string_view value, std::string_view previous,
                                          ElementSlot& slot, const ValuePlace& place,
                                          int32_t repetition, const FSet& map) {
     if (slot.Element == nullptr) {
@@ -483,7 +478,7 @@ void X12Validator::ValidateSingleElement(std::string_view value, const std::stri
     code = ElementValidator::ValidateLength(value, checks.Length, Options);
     if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
     if (checks.DatePeriod) {
-        code = ElementValidator::ValidateDtp(value, previous, Options);
+        code = ElementValidator::ValidateDtp(value, &previous, Options);
         if (code != 0) RecordValue(slot.Ordinal, place, repetition, code, value, map);
     }
 }

@@ -163,22 +163,21 @@ class X12Validator {
     // with no rules or balancing to feed.
     void CheckMaskedValues(uint64_t separators, SegmentPlan& plan, int32_t index, const FSet& map);
     // The checks of one element or composite value.
-    [[gnu::always_inline]] inline void CheckValue(std::string_view value,
-                                                  const std::string_view* previous,
+    [[gnu::always_inline]] inline void CheckValue(std::string_view value, std::string_view previous,
                                                   ElementSlot& slot, const ValuePlace& place,
                                                   const FSet& map);
-    // previous is the value of the element (or component) just before, null for the first.
+    // previous is the value of the element (or component) just before, empty for the first: a
+    // date-time-period qualifier that is empty or absent reads alike.
     // Inlined, with the check of one value, into the loops over a segment's or composite's
     // values, where they run for nearly every value of the input.
     [[gnu::always_inline]] inline void ValidateElement(std::string_view value,
-                                                       const std::string_view* previous,
-                                                       ElementSlot& slot, const ValuePlace& place,
-                                                       const FSet& map);
+                                                       std::string_view previous, ElementSlot& slot,
+                                                       const ValuePlace& place, const FSet& map);
     // A value of a repeating term that holds the repetition separator: kept out of the loops,
     // since few values repeat.
-    [[gnu::noinline]] void ValidateRepetitions(std::string_view value,
-                                               const std::string_view* previous, ElementSlot& slot,
-                                               const ValuePlace& place, const FSet& map);
+    [[gnu::noinline]] void ValidateRepetitions(std::string_view value, std::string_view previous,
+                                               ElementSlot& slot, const ValuePlace& place,
+                                               const FSet& map);
     void ValidateComposite(std::string_view value, ElementSlot& slot, const ValuePlace& place,
                            const FSet& map);
     void ValidateSingleComposite(std::string_view value, CompositePlan& plan,
@@ -188,7 +187,7 @@ class X12Validator {
     void CheckComponents(Cut pieces, CompositePlan& plan, const ValuePlace& place,
                          int32_t repetition, RuleContext* rules, const FSet& map);
     [[gnu::always_inline]] inline void ValidateSingleElement(std::string_view value,
-                                                             const std::string_view* previous,
+                                                             std::string_view previous,
                                                              ElementSlot& slot,
                                                              const ValuePlace& place,
                                                              int32_t repetition, const FSet& map);
