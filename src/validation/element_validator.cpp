@@ -154,6 +154,12 @@ std::optional<bool> PlainYear(std::string_view pattern) {
     return std::nullopt;
 }
 
+// Whether text is a short literal, compared in place: a string_view compare is a call.
+template <size_t N>
+bool IsLiteral(std::string_view text, const char (&literal)[N]) {
+    return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
 // A date of one of those two patterns, read straight from its digits; nullopt where the value
 // is not all ASCII digits of the pattern's length, which the pattern matcher reads. The digits
 // are read eight bytes at a time, a short date padded with zeros.
@@ -312,8 +318,8 @@ int32_t ElementValidator::CountLength(std::string_view value, int32_t min, int32
 int32_t ElementValidator::ValidateDtp(std::string_view value, const std::string_view* qualifier,
                                       const ValidateOptions&) {
     if (qualifier == nullptr) return 0;
-    const bool single = *qualifier == "D8";
-    if (!single && *qualifier != "RD8") return 0;
+    const bool single = IsLiteral(*qualifier, "D8");
+    if (!single && !IsLiteral(*qualifier, "RD8")) return 0;
     if (value.empty() || value.front() == '-' || value.back() == '-')
         return ResultCode::InvalidDateFormat;
     // The usual value: one date of eight digits, with no range mark or space to look for.

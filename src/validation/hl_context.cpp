@@ -22,6 +22,14 @@ int32_t ElementOrdinal(const Segment& definition, size_t position) {
     return (*definition.S)[position];
 }
 
+// HL identifiers are a few digits: a byte-wise hash of them costs less than the library's,
+// which is a call.
+size_t HashId(std::string_view id) {
+    uint64_t hash = 14695981039346656037u;
+    for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<size_t>(hash ^ (hash >> 29));
+}
+
 }  // namespace
 
 HlContext::HlContext(std::string_view segment, const Segment& definition, const Term& term,
@@ -43,6 +51,8 @@ HlContext::HlContext(std::string_view segment, const Segment& definition, const 
             }
         }
     }
+    // Read once: each HL's number is compared with the one before it and the one after.
+    if (!Id.empty()) _idNumber = SegmentHelper::ParseInteger(Id);
 }
 
 void HlTrail::Add(std::string_view segment, const Segment& definition, const Term& term,
@@ -91,7 +101,7 @@ HlList::HlList(const std::vector<HlContext>& list) : _list(list) {
 }
 
 HlList::Entry& HlList::Add(std::string_view id) {
-    size_t at = std::hash<std::string_view>()(id) & _mask;
+    size_t at = HashId(id) & _mask;
     while (_entries[at].Used && _entries[at].Id != id) at = (at + 1) & _mask;
     Entry& entry = _entries[at];
     entry.Id = id;
@@ -100,7 +110,7 @@ HlList::Entry& HlList::Add(std::string_view id) {
 }
 
 const HlList::Entry* HlList::Find(std::string_view id) const {
-    size_t at = std::hash<std::string_view>()(id) & _mask;
+    size_t at = HashId(id) & _mask;
     while (_entries[at].Used) {
         if (_entries[at].Id == id) return &_entries[at];
         at = (at + 1) & _mask;
@@ -110,10 +120,7 @@ const HlList::Entry* HlList::Find(std::string_view id) const {
 
 bool HlContext::HasChildHL(const HlList& list) const { return list.NamesAsParent(Id); }
 
-std::optional<int32_t> HlContext::GetIdInt() const {
-    if (Id.empty()) return std::nullopt;
-    return SegmentHelper::ParseInteger(Id);
-}
+std::optional<int32_t> HlContext::GetIdInt() const { return _idNumber; }
 
 HlContext::Fault HlContext::FirstFault(const HlList& list, bool skipHlSeq) const {
     const std::vector<HlContext>& items = list.Items();

@@ -95,6 +95,7 @@ class HlContext {
     Fault FirstFault(const HlList& list, bool skipHlSeq) const;
     // Position of this HL in the transaction set's list.
     size_t _position = 0;
+    std::optional<int32_t> _idNumber;
     // The HL element at a 1-based position (1, 2 or 4).
     void AddError(int32_t code, int32_t position, ValidationSet& validationSet,
                   const FSet& map) const;
