@@ -46,6 +46,12 @@ class SeqCounters {
   public:
     bool empty() const { return _counters.empty(); }
     void clear() { _counters.clear(); }
+    bool IsOpen(int32_t key) const {
+        for (const auto& counter : _counters) {
+            if (counter.first == key) return true;
+        }
+        return false;
+    }
     // Ends the counter of key, if one is open, after checking it.
     void Close(int32_t key, ValidationSet& validationSet, const FSet& map) {
         for (auto it = _counters.begin(); it != _counters.end(); ++it) {

@@ -114,7 +114,6 @@ bool X12Validator::ValidateSegments(std::string_view segment, int32_t ordinal, c
         if (plan.Envelope != EnvelopeTag::None) {
             ValidateEnvelope(segment, plan, map, messageId, capped);
         } else if (!capped) {
-            CollectSegment(segment, plan, map);
             ValidateSegment(segment, masks, plan, SegmentIndex, map);
         }
     }
@@ -181,25 +180,30 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
 }
 
 void X12Validator::CollectSegment(std::string_view segment, SegmentPlan& plan, const FSet& map) {
-    const Term& term = *plan.SegmentTerm;
-    const Segment& definition = *plan.Definition;
-    if (!Options.SkipSeqCount && !SeqContexts.empty()) {
-        // The segment that opens the enclosing loop again ends the count of its last instance.
-        SeqContexts.Close(term.O, ValidationSet, map);
+    // The segment that opens the enclosing loop again ends the count of its last instance.
+    if (!Options.SkipSeqCount && SeqContexts.IsOpen(plan.Ordinal)) {
+        SeqContexts.Close(plan.Ordinal, ValidationSet, map);
     }
     // Counted also when the checks are off, so that a malformed setting still ends the read.
-    if (plan.Counted) {
-        if (!plan.SeqOrdinal) plan.SeqOrdinal = map.GetSeqOrdinal(term.PId);
-        const int32_t key = *plan.SeqOrdinal;
-        if (key >= 0) {
-            SeqContext& counter = SeqContexts.Open(key, definition);
-            counter.Add(segment, _elementSeparator, term.O, SegmentIndex);
-        }
+    if (plan.Counted) CountSegment(segment, plan, map);
+    if (plan.Hl) AddHl(segment, plan, map);
+}
+
+void X12Validator::CountSegment(std::string_view segment, SegmentPlan& plan, const FSet& map) {
+    const Term& term = *plan.SegmentTerm;
+    if (!plan.SeqOrdinal) plan.SeqOrdinal = map.GetSeqOrdinal(term.PId);
+    const int32_t key = *plan.SeqOrdinal;
+    if (key >= 0) {
+        SeqContext& counter = SeqContexts.Open(key, *plan.Definition);
+        counter.Add(segment, _elementSeparator, term.O, SegmentIndex);
     }
-    if (plan.Hl) {
-        if (!plan.HlParent) plan.HlParent = map.GetHLParent(term);
-        HlContexts.Add(segment, definition, term, SegmentIndex, _elementSeparator, *plan.HlParent);
-    }
+}
+
+void X12Validator::AddHl(std::string_view segment, SegmentPlan& plan, const FSet& map) {
+    const Term& term = *plan.SegmentTerm;
+    if (!plan.HlParent) plan.HlParent = map.GetHLParent(term);
+    HlContexts.Add(segment, *plan.Definition, term, SegmentIndex, _elementSeparator,
+                   *plan.HlParent);
 }
 
 void X12Validator::CheckTransactionSet(const FSet& map) {
@@ -232,18 +236,14 @@ void X12Validator::CheckValue(std::string_view value, std::string_view previous,
 
 void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks* masks,
                                    SegmentPlan& plan, int32_t index, const FSet& map) {
-    std::optional<RuleContext> ruleContext;
-    if (Options.SnipLevel >= 4 && plan.Definition->Rules) {
-        ruleContext.emplace(*plan.Definition->Rules, plan.Ordinal, index);
-    }
+    CollectSegment(segment, plan, map);
+    const bool rules = Options.SnipLevel >= 4 && plan.Definition->Rules;
     const bool balancing = Options.SnipLevel >= 3 && !_balancingRules.empty();
     _masks = masks;
     _segment = segment.data();
     // Most segments are checked without rules or balancing: their loop leaves both out.
-    if (ruleContext || balancing) {
-        CheckValues<true>(PieceCursor(segment, _elementSeparator), plan, index,
-                          ruleContext ? &*ruleContext : nullptr, balancing, map);
-        if (ruleContext) ruleContext->Validate(_findings);
+    if (rules || balancing) {
+        CheckCollecting(segment, plan, index, rules, balancing, map);
     } else if (masks != nullptr) {
         CheckMaskedValues(masks->Elements, plan, index, map);
     } else {
@@ -251,6 +251,15 @@ void X12Validator::ValidateSegment(std::string_view segment, const SegmentMasks*
                            map);
     }
     if (!_findings.empty()) AddFindings(map);
+}
+
+void X12Validator::CheckCollecting(std::string_view segment, SegmentPlan& plan, int32_t index,
+                                   bool rules, bool balancing, const FSet& map) {
+    std::optional<RuleContext> ruleContext;
+    if (rules) ruleContext.emplace(*plan.Definition->Rules, plan.Ordinal, index);
+    CheckValues<true>(PieceCursor(segment, _elementSeparator), plan, index,
+                      ruleContext ? &*ruleContext : nullptr, balancing, map);
+    if (ruleContext) ruleContext->Validate(_findings);
 }
 
 template <bool Collecting, class Cut>

@@ -131,8 +131,13 @@ class X12Validator {
     // refusal. Capped leaves out the checks that an SE starts.
     void ValidateEnvelope(std::string_view segment, const SegmentPlan& plan, const FSet& map,
                           std::optional<std::string_view> messageId, bool capped);
-    // Feeds the sequence counters and the HL list with one data segment.
-    void CollectSegment(std::string_view segment, SegmentPlan& plan, const FSet& map);
+    // Feeds the sequence counters and the HL list with one data segment. Inlined into the
+    // checks of every data segment, most of which it leaves alone; the rest is out of line.
+    [[gnu::always_inline]] inline void CollectSegment(std::string_view segment, SegmentPlan& plan,
+                                                      const FSet& map);
+    [[gnu::noinline]] void CountSegment(std::string_view segment, SegmentPlan& plan,
+                                        const FSet& map);
+    [[gnu::noinline]] void AddHl(std::string_view segment, SegmentPlan& plan, const FSet& map);
     // The HL and sequence checks of the transaction set that an SE has closed.
     void CheckTransactionSet(const FSet& map);
     // Hands the trailer to the open context, or records the refusal code when none is open.
@@ -146,6 +151,10 @@ class X12Validator {
     // Kept out of the reader's loop, which it would crowd out of registers.
     [[gnu::noinline]] void ValidateSegment(std::string_view segment, const SegmentMasks* masks,
                                            SegmentPlan& plan, int32_t index, const FSet& map);
+    // The values of a segment with syntax rules or balancing to feed.
+    [[gnu::noinline]] void CheckCollecting(std::string_view segment, SegmentPlan& plan,
+                                           int32_t index, bool rules, bool balancing,
+                                           const FSet& map);
     // The loop over a segment's values; Collecting: with rules or balancing to feed.
     template <bool Collecting, class Cut>
     void CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, RuleContext* rules,
