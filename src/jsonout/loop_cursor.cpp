@@ -1,6 +1,7 @@
 #include "jsonout/loop_cursor.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "model/exceptions.h"
 
@@ -173,17 +174,19 @@ bool LoopCursor::StepOut(const TermInfo& term) {
     }
     const bool array = named && term.Repeats;
     _writer.Step(closers, count, named ? &term.Block : nullptr, array);
-    _open.erase(_open.begin() + static_cast<ptrdiff_t>(kept), _open.end());
+    _open.Truncate(kept);
     if (array) _open.push_back({term.Level, term.Ordinal, true});
     _open.push_back({term.Level, term.Ordinal, false});
     return true;
 }
 
 void LoopCursor::AddAll(const TermInfo& group, int32_t member) {
-    const auto otherObject = std::find_if(_open.rbegin(), _open.rend(), [&](const Frame& frame) {
+    const std::reverse_iterator<Frame*> innermost(_open.end());
+    const std::reverse_iterator<Frame*> outermost(_open.begin());
+    const auto otherObject = std::find_if(innermost, outermost, [&](const Frame& frame) {
         return !frame.Array && frame.Level == group.Level;
     });
-    if (otherObject != _open.rend() && otherObject->Ordinal != group.Ordinal) {
+    if (otherObject != outermost && otherObject->Ordinal != group.Ordinal) {
         std::erase_if(_seen, [&](const SeenMembers& seen) { return seen.Level == group.Level; });
     }
     SeenMembers* seen = FindSeen(group.Level);

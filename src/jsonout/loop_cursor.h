@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,29 @@ class LoopCursor {
         int32_t Ordinal;
         bool Array;
     };
+    // The open frames, innermost last: a vector whose push is inlined, since the writer pushes
+    // and pops a frame or two at nearly every segment; only growth is out of line.
+    class FrameStack {
+      public:
+        bool empty() const { return _size == 0; }
+        size_t size() const { return _size; }
+        Frame& back() { return _frames[_size - 1]; }
+        Frame& operator[](size_t i) { return _frames[i]; }
+        void push_back(Frame frame) {
+            if (_size == _frames.size()) Grow();
+            _frames[_size++] = frame;
+        }
+        void pop_back() { --_size; }
+        // Drops the frames from position kept on.
+        void Truncate(size_t kept) { _size = kept; }
+        Frame* begin() { return _frames.data(); }
+        Frame* end() { return _frames.data() + _size; }
+
+      private:
+        [[gnu::noinline]] void Grow() { _frames.resize(_frames.size() * 2 + 16); }
+        std::vector<Frame> _frames;
+        size_t _size = 0;
+    };
     struct SeenMembers {
         int32_t Level;
         std::vector<int32_t> Members;  // in the order first added
@@ -53,7 +77,7 @@ class LoopCursor {
     JsonWriter& _writer;
     ByteBuffer& _output;
     SplitUnits& _units;
-    std::vector<Frame> _open;
+    FrameStack _open;
     std::vector<SeenMembers> _seen;
     int32_t _lastLevel = 0;
 };
