@@ -83,6 +83,11 @@ TEST(ElementChecks, TypeChecksByTypeName) {
         {"X12_DT", "20240101 ", 18},
         {"X12_DT", "2024 101", 26},
         {"X12_DT", "24010a", 26},
+        // Bytes next to the digits, which an eight-byte read must not take for digits.
+        {"X12_DT", "2024/101", 26},
+        {"X12_DT", "202401:1", 26},
+        {"X12_DT", "20240?01", 26},
+        {"X12_DT", "2401@1", 26},
         // Times: 4, 6, 7 or 8 characters.
         {"X12_TM", "2359", 0},
         {"X12_TM", "0000", 0},

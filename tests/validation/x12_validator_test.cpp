@@ -5,6 +5,7 @@
 
 #include "model/fset.h"
 #include "model/map_reader.h"
+#include "model/segment_masks.h"
 #include "support/parse_harness.h"
 #include "support/tree_map.h"
 #include "support/validation_harness.h"
@@ -84,10 +85,14 @@ TEST(ValidationDriver, ElementFindings) {
     const auto maps = OneMap(DriverMap());
     for (const ElementCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        ValidationRun run(
-            Transaction(c.Body, c.Repetitions ? "00501" : "00401", c.Repetitions ? "^" : "U"),
-            maps);
+        const std::string text =
+            Transaction(c.Body, c.Repetitions ? "00501" : "00401", c.Repetitions ? "^" : "U");
+        ValidationRun run(text, maps);
         EXPECT_EQ(run.Findings(), c.Expected);
+        // Trailing line breaks leave room for every segment to be read in blocks and its
+        // values cut by the reader's masks, the way of all but the last bytes of an input.
+        ValidationRun blocks(text + std::string(SegmentScanner::kReach, '\n'), maps);
+        EXPECT_EQ(blocks.Findings(), c.Expected);
     }
 }
 
