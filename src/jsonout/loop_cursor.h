@@ -44,7 +44,7 @@ class LoopCursor {
         size_t size() const { return _size; }
         Frame& back() { return _frames[_size - 1]; }
         Frame& operator[](size_t i) { return _frames[i]; }
-        void push_back(Frame frame) {
+        [[gnu::always_inline]] void push_back(Frame frame) {
             if (_size == _frames.size()) Grow();
             _frames[_size++] = frame;
         }
