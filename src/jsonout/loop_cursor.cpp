@@ -101,8 +101,11 @@ void LoopCursor::Open(const TermInfo& term, bool withName) {
     _open.push_back({term.Level, term.Ordinal, false});
 }
 
-void LoopCursor::Add(const TermInfo& term) {
-    if (StepDirectly(term)) return;
+void LoopCursor::StepOutOrAdd(const TermInfo& term) {
+    if (!StepOut(term)) AddByFrames(term);
+}
+
+void LoopCursor::AddByFrames(const TermInfo& term) {
     if (Close(term, _lastLevel)) {
         Open(term, true);
         return;
@@ -121,29 +124,6 @@ void LoopCursor::HoldInstances(const TermInfo& term) {
     // Bytes that are only counted need no place, and their start may no longer be held.
     out.Insert(out.Complete() ? LastValueStart(out.View()) : 0, '[');
     _open.push_back({term.Level, term.Ordinal, true});
-}
-
-// The usual steps, as Close and Open would take them, written at once where neither would do
-// anything more: into a child of the open object, or from the open object to a sibling of
-// another term, with no array around it. Other steps out of open frames are left to StepOut.
-bool LoopCursor::StepDirectly(const TermInfo& term) {
-    if (_open.empty() || !_seen.empty() || !term.Named) return false;
-    if (term.Repeats && _units.StartsAt(term.Ordinal)) return false;
-    Frame& last = _open.back();
-    if (last.Array) return false;
-    const Frame opened{term.Level, term.Ordinal, term.Repeats};
-    if (last.Level < term.Level) {
-        _writer.Step(0, 0, &term.Block, term.Repeats);
-        _open.push_back(opened);
-    } else if (last.Level == term.Level && last.Ordinal != term.Ordinal &&
-               (_open.size() < 2 || !_open[_open.size() - 2].Array) && !_units.EndsAt(last.Level)) {
-        _writer.Step('}', 1, &term.Block, term.Repeats);
-        last = opened;
-    } else {
-        return StepOut(term);
-    }
-    if (term.Repeats) _open.push_back({term.Level, term.Ordinal, false});
-    return true;
 }
 
 // Out of every frame inside the term's level and of the object at it, then into the term: the

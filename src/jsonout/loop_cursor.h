@@ -18,8 +18,30 @@ class LoopCursor {
     LoopCursor(JsonWriter& writer, ByteBuffer& output, SplitUnits& units)
         : _writer(writer), _output(output), _units(units) {}
 
-    // Steps to a new object for the term.
-    void Add(const TermInfo& term);
+    // Steps to a new object for the term. The usual steps, as Close and Open would take them,
+    // are written at once where neither would do anything more: into a child of the open
+    // object, or from the open object to a sibling of another term, with no array around it.
+    // They are inlined into the writer, which takes one or two at every segment.
+    void Add(const TermInfo& term) {
+        if (_open.empty() || !_seen.empty() || !term.Named ||
+            (term.Repeats && _units.StartsAt(term.Ordinal)) || _open.back().Array) {
+            return AddByFrames(term);
+        }
+        Frame& last = _open.back();
+        const Frame opened{term.Level, term.Ordinal, term.Repeats};
+        if (last.Level < term.Level) {
+            _writer.Step(0, 0, &term.Block, term.Repeats);
+            _open.push_back(opened);
+        } else if (last.Level == term.Level && last.Ordinal != term.Ordinal &&
+                   (_open.size() < 2 || !_open[_open.size() - 2].Array) &&
+                   !_units.EndsAt(last.Level)) {
+            _writer.Step('}', 1, &term.Block, term.Repeats);
+            last = opened;
+        } else {
+            return StepOutOrAdd(term);
+        }
+        if (term.Repeats) _open.push_back({term.Level, term.Ordinal, false});
+    }
     // The member of an All group is present: opens the group or its next instance as needed.
     void AddAll(const TermInfo& group, int32_t member);
     // Closes the objects down to the term's level (for the trailer of the transaction set).
@@ -65,7 +87,10 @@ class LoopCursor {
     };
 
     void HoldInstances(const TermInfo& term);
-    bool StepDirectly(const TermInfo& term);
+    // The other steps: out of open frames at once where that is all it takes, else by Close
+    // and Open; and by Close and Open alone.
+    [[gnu::noinline]] void StepOutOrAdd(const TermInfo& term);
+    [[gnu::noinline]] void AddByFrames(const TermInfo& term);
     bool StepOut(const TermInfo& term);
     void Open(const TermInfo& term, bool withName);
     bool Close(const TermInfo& term, int32_t fromLevel);
