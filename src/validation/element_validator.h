@@ -57,8 +57,8 @@ class ElementValidator {
                                const ValidateOptions& options) {
         return ValidateDtp(value, qualifier ? &*qualifier : nullptr, options);
     }
-    // The same with the qualifier by pointer, null when there is none: the loops over values
-    // hold it so, and an optional passed by value goes through memory.
+    // The same with the qualifier by pointer, null when there is none, for the loops over
+    // values: an optional passed by value goes through memory.
     static int32_t ValidateDtp(std::string_view value, const std::string_view* qualifier,
                                const ValidateOptions& options);
 

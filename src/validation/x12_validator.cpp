@@ -267,7 +267,7 @@ void X12Validator::CheckValues(Cut pieces, SegmentPlan& plan, int32_t index, Rul
                                bool balancing, const FSet& map) {
     std::string_view piece;
     pieces.Next(piece);  // the tag
-    // A pointer rather than an optional: an optional passed by value stalls on its flag byte.
+    // The value before, empty for the first.
     std::string_view previous;
     ValuePlace place{plan.Ordinal, index, 0, 0, 0};
     // Without a component separator every value is looked at, to fail at the first composite.
