@@ -294,7 +294,8 @@ int32_t ElementValidator::ValidateX12Type(std::string_view value, const Element&
 
 int32_t ElementValidator::ValidateLength(std::string_view value, const Element& element,
                                          const ValidateOptions& options) {
-    return ValidateLength(value, element.Min, element.Max, Element::LengthOf(element.T), options);
+    return ValidateLength(value, LengthRule(element.Min, element.Max, Element::LengthOf(element.T)),
+                          options);
 }
 
 int32_t ElementValidator::CountLength(std::string_view value, int32_t min, int32_t max,

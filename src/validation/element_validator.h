@@ -37,10 +37,6 @@ class ElementValidator {
     // set, a code element without codes.
     static bool ChecksValues(ValueCheck check, const ValidateOptions& options,
                              std::string_view codes);
-    static int32_t ValidateLength(std::string_view value, int32_t min, int32_t max,
-                                  LengthCount count, const ValidateOptions& options) {
-        return ValidateLength(value, LengthRule(min, max, count), options);
-    }
     static int32_t ValidateLength(std::string_view value, const LengthRule& rule,
                                   const ValidateOptions& options) {
         const bool signless =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -44,21 +45,12 @@ class SeqContext {
 // sorted list searched in turn serves every segment faster than a tree.
 class SeqCounters {
   public:
-    bool empty() const { return _counters.empty(); }
     void clear() { _counters.clear(); }
-    bool IsOpen(int32_t key) const {
-        for (const auto& counter : _counters) {
-            if (counter.first == key) return true;
-        }
-        return false;
-    }
-    // Ends the counter of key, if one is open, after checking it.
+    // Ends the counter of key, if one is open, after checking it. Asked at every segment: the
+    // search is inlined, the rare ending is not.
     void Close(int32_t key, ValidationSet& validationSet, const FSet& map) {
-        for (auto it = _counters.begin(); it != _counters.end(); ++it) {
-            if (it->first != key) continue;
-            it->second.Validate(validationSet, map);
-            _counters.erase(it);
-            return;
+        for (size_t i = 0; i < _counters.size(); ++i) {
+            if (_counters[i].first == key) return CloseAt(i, validationSet, map);
         }
     }
     // The counter of key, opened for the definition when none is.
@@ -75,6 +67,11 @@ class SeqCounters {
     auto end() const { return _counters.end(); }
 
   private:
+    [[gnu::noinline]] void CloseAt(size_t at, ValidationSet& validationSet, const FSet& map) {
+        _counters[at].second.Validate(validationSet, map);
+        _counters.erase(_counters.begin() + static_cast<ptrdiff_t>(at));
+    }
+
     std::vector<std::pair<int32_t, SeqContext>> _counters;
 };
 

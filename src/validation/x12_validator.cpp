@@ -181,9 +181,7 @@ void X12Validator::ValidateEnvelope(std::string_view segment, const SegmentPlan&
 
 void X12Validator::CollectSegment(std::string_view segment, SegmentPlan& plan, const FSet& map) {
     // The segment that opens the enclosing loop again ends the count of its last instance.
-    if (!Options.SkipSeqCount && SeqContexts.IsOpen(plan.Ordinal)) {
-        SeqContexts.Close(plan.Ordinal, ValidationSet, map);
-    }
+    if (!Options.SkipSeqCount) SeqContexts.Close(plan.Ordinal, ValidationSet, map);
     // Counted also when the checks are off, so that a malformed setting still ends the read.
     if (plan.Counted) CountSegment(segment, plan, map);
     if (plan.Hl) AddHl(segment, plan, map);
